@@ -1,0 +1,49 @@
+// The OpenGL entry-point loader: one address per core entry point, looked up by name
+// through a lookup function that the caller hands in.
+#pragma once
+
+#include "gl_entry_points.h"
+#include "win32_api.h"
+
+#include <GL/gl.h>
+
+namespace gl {
+
+enum EntryPoint : unsigned {
+#define CUBE_GL_INDEX(name) name##Index,
+    CUBE_GL_CORE_ENTRY_POINTS(CUBE_GL_INDEX, CUBE_GL_INDEX)
+#undef CUBE_GL_INDEX
+        entryPointCount
+};
+
+extern const char* const names[entryPointCount];
+extern PROC addresses[entryPointCount];
+
+// The process's opengl32.dll for the fallback lookup; loaded at its first need, never freed.
+extern HMODULE library;
+
+using Lookup = PROC (*)(const char* name);
+
+// wglGetProcAddress first, then the exports of opengl32.dll.
+PROC lookUp(const char* name);
+
+// Looks every entry point up in byte order of the names. Yields null when all resolved,
+// else the name of the first that did not; no name after it is looked up.
+const char* load(Lookup lookup);
+
+// void (*)() is the one function type that any other converts to and from without a warning.
+template <typename Function> Function typed(PROC address) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+}
+
+// Typed calls through the loaded addresses: gl::glClear(mask) and so on.
+#define CUBE_GL_UNCALLED(name)
+#define CUBE_GL_TYPED_CALL(name)                                                  \
+    template <typename... Args> inline auto name(Args... args) {                  \
+        return typed<decltype(&::name)>(addresses[name##Index])(args...); \
+    }
+CUBE_GL_CORE_ENTRY_POINTS(CUBE_GL_UNCALLED, CUBE_GL_TYPED_CALL)
+#undef CUBE_GL_TYPED_CALL
+#undef CUBE_GL_UNCALLED
+
+} // namespace gl

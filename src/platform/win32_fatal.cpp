@@ -1,0 +1,102 @@
+#include "win32_fatal.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The report is built in fixed buffers and written raw: no allocation, no format string.
+class Line {
+public:
+    Line& text(const char* s) {
+        return bytes(s, std::strlen(s));
+    }
+    Line& bytes(const char* s, std::size_t n) {
+        n = n < space() ? n : space();
+        std::memcpy(end_, s, n);
+        end_ += n;
+        return *this;
+    }
+    Line& hex(std::uintptr_t value) {
+        end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value, 16).ptr;
+        return *this;
+    }
+    Line& number(unsigned value) {
+        end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value).ptr;
+        return *this;
+    }
+    void write(HANDLE out) {
+        text("\r\n");
+        DWORD written;
+        WriteFile(out, buffer_, static_cast<DWORD>(end_ - buffer_), &written, nullptr);
+        end_ = buffer_;
+    }
+
+private:
+    std::size_t space() const {
+        return static_cast<std::size_t>(buffer_ + sizeof buffer_ - 2 - end_);
+    }
+    char buffer_[1024];
+    char* end_ = buffer_;
+};
+
+// The address the module was linked for, which is what addr2line takes.
+std::uintptr_t linkedBase(HMODULE module) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        reinterpret_cast<const char*>(module) + dos->e_lfanew);
+    return static_cast<std::uintptr_t>(nt->OptionalHeader.ImageBase);
+}
+
+void writeFrame(Line& line, unsigned index, void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    line.text("  #").number(index).text(" ");
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module)) {
+        line.text("0x").hex(at).text(" (no module)");
+        return;
+    }
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    const wchar_t* name = path;
+    for (DWORD i = 0; i < length; ++i) {
+        if (path[i] == L'\\' || path[i] == L'/') {
+            name = path + i + 1;
+        }
+    }
+    char utf8[MAX_PATH * 3];
+    const int size = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(path + length - name),
+                                         utf8, sizeof utf8, nullptr, nullptr);
+    const std::uintptr_t offset = at - reinterpret_cast<std::uintptr_t>(module);
+    line.bytes(utf8, size > 0 ? static_cast<std::size_t>(size) : 0)
+        .text("+0x")
+        .hex(offset)
+        .text(" (linked at 0x")
+        .hex(linkedBase(module) + offset)
+        .text(")");
+}
+
+} // namespace
+
+void fatalStop(const char* text) {
+    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    Line line;
+    line.text("cube-viewer: fatal error: ").text(text).write(out);
+
+    void* frames[62]; // the most CaptureStackBackTrace takes on every Windows version
+    const USHORT count = CaptureStackBackTrace(0, 62, frames, nullptr);
+    line.text("calls in progress, innermost first:").write(out);
+    for (USHORT i = 0; i < count; ++i) {
+        writeFrame(line, i, frames[i]);
+        line.write(out);
+    }
+    ExitProcess(2);
+}
