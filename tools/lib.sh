@@ -2,7 +2,7 @@
 # Every process started here is recorded and stopped by its process id on exit.
 
 CUBE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-CUBE_BUILD=$CUBE_ROOT/build/mingw
+CUBE_BUILD=${CUBE_BUILD:-$CUBE_ROOT/build/mingw}
 CUBE_PIDS=()
 
 cube_log() { printf '== %s\n' "$*" >&2; }
