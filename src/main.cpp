@@ -33,7 +33,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         RECT client;
         if (!win32.GetClientRect(window, &client)) {
             char text[48] = "GetClientRect(";
-            char *end = std::to_chars(text + 14, text + sizeof text,
+            char* end = std::to_chars(text + 14, text + sizeof text,
                                       reinterpret_cast<std::uint64_t>(window))
                             .ptr;
             const char tail[] = ") failed";
@@ -71,7 +71,7 @@ static HWND createWindow() {
                                  nullptr);
 }
 
-static void createContext(HWND window, HDC &dc, HGLRC &context) {
+static void createContext(HWND window, HDC& dc, HGLRC& context) {
     dc = win32.GetDC(window);
     PIXELFORMATDESCRIPTOR request = {};
     request.nSize = sizeof request;
@@ -86,7 +86,7 @@ static void createContext(HWND window, HDC &dc, HGLRC &context) {
 }
 
 static void loadOpenGl() {
-    if (const char *missing = gl::load(gl::lookUp)) {
+    if (const char* missing = gl::load(gl::lookUp)) {
         fatalStop(missing);
     }
     GlInitialized = true;
@@ -116,7 +116,7 @@ void drawCube() {
         {{-1, 0, 0}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
     };
     gl::glBegin(GL_QUADS);
-    for (const auto &face : faces) {
+    for (const auto& face : faces) {
         gl::glNormal3f(face[0][0], face[0][1], face[0][2]);
         for (int corner = 1; corner <= 4; ++corner) {
             gl::glVertex3f(face[corner][0], face[corner][1], face[corner][2]);
@@ -140,7 +140,7 @@ void drawScene() {
     drawCube();
 }
 
-void startUp(HWND &window, HDC &dc, HGLRC &context) {
+void startUp(HWND& window, HDC& dc, HGLRC& context) {
     window = createWindow();
     createContext(window, dc, context);
     loadOpenGl();
@@ -151,7 +151,7 @@ void startUp(HWND &window, HDC &dc, HGLRC &context) {
 }
 
 // One message at most, one frame always. Yields whether the pass took WM_QUIT.
-bool framePass(MSG &message, HDC dc) {
+bool framePass(MSG& message, HDC dc) {
     bool quit = false;
     if (win32.PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         quit = message.message == WM_QUIT;

@@ -4,7 +4,7 @@
 
 namespace gl {
 
-const char *const names[entryPointCount] = {
+const char* const names[entryPointCount] = {
 #define CUBE_GL_NAME(name) #name,
     CUBE_GL_CORE_ENTRY_POINTS(CUBE_GL_NAME, CUBE_GL_NAME)
 #undef CUBE_GL_NAME
@@ -13,7 +13,7 @@ const char *const names[entryPointCount] = {
 PROC addresses[entryPointCount];
 HMODULE library;
 
-PROC lookUp(const char *name) {
+PROC lookUp(const char* name) {
     PROC address = win32.wglGetProcAddress(name);
     // Some drivers answer 1, 2, 3 or -1 for a name they do not serve.
     const auto value = reinterpret_cast<std::intptr_t>(address);
@@ -26,7 +26,7 @@ PROC lookUp(const char *name) {
     return library ? win32.GetProcAddress(library, name) : nullptr;
 }
 
-const char *load(Lookup lookup) {
+const char* load(Lookup lookup) {
     for (unsigned i = 0; i < entryPointCount; ++i) {
         addresses[i] = lookup(names[i]);
         if (!addresses[i]) {

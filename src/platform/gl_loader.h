@@ -16,20 +16,20 @@ enum EntryPoint : unsigned {
         entryPointCount
 };
 
-extern const char *const names[entryPointCount];
+extern const char* const names[entryPointCount];
 extern PROC addresses[entryPointCount];
 
 // The process's opengl32.dll for the fallback lookup; loaded at its first need, never freed.
 extern HMODULE library;
 
-using Lookup = PROC (*)(const char *name);
+using Lookup = PROC (*)(const char* name);
 
 // wglGetProcAddress first, then the exports of opengl32.dll.
-PROC lookUp(const char *name);
+PROC lookUp(const char* name);
 
 // Looks every entry point up in byte order of the names. Yields null when all resolved,
 // else the name of the first that did not; no name after it is looked up.
-const char *load(Lookup lookup);
+const char* load(Lookup lookup);
 
 // void (*)() is the one function type that any other converts to and from without a warning.
 template <typename Function> Function typed(PROC address) {

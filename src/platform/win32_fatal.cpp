@@ -14,20 +14,20 @@ namespace {
 // The report is built in fixed buffers and written raw: no allocation, no format string.
 class Line {
 public:
-    Line &text(const char *s) {
+    Line& text(const char* s) {
         return bytes(s, std::strlen(s));
     }
-    Line &bytes(const char *s, std::size_t n) {
+    Line& bytes(const char* s, std::size_t n) {
         n = n < space() ? n : space();
         std::memcpy(end_, s, n);
         end_ += n;
         return *this;
     }
-    Line &hex(std::uintptr_t value) {
+    Line& hex(std::uintptr_t value) {
         end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value, 16).ptr;
         return *this;
     }
-    Line &number(unsigned value) {
+    Line& number(unsigned value) {
         end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value).ptr;
         return *this;
     }
@@ -43,18 +43,18 @@ private:
         return static_cast<std::size_t>(buffer_ + sizeof buffer_ - 2 - end_);
     }
     char buffer_[1024];
-    char *end_ = buffer_;
+    char* end_ = buffer_;
 };
 
 // The address the module was linked for, which is what addr2line takes.
 std::uintptr_t linkedBase(HMODULE module) {
-    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(module);
-    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(
-        reinterpret_cast<const char *>(module) + dos->e_lfanew);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        reinterpret_cast<const char*>(module) + dos->e_lfanew);
     return static_cast<std::uintptr_t>(nt->OptionalHeader.ImageBase);
 }
 
-void writeFrame(Line &line, unsigned index, void *address) {
+void writeFrame(Line& line, unsigned index, void* address) {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     line.text("  #").number(index).text(" ");
     HMODULE module = nullptr;
@@ -66,7 +66,7 @@ void writeFrame(Line &line, unsigned index, void *address) {
     }
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-    const wchar_t *name = path;
+    const wchar_t* name = path;
     for (DWORD i = 0; i < length; ++i) {
         if (path[i] == L'\\' || path[i] == L'/') {
             name = path + i + 1;
@@ -86,12 +86,12 @@ void writeFrame(Line &line, unsigned index, void *address) {
 
 } // namespace
 
-void fatalStop(const char *text) {
+void fatalStop(const char* text) {
     HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
     Line line;
     line.text("cube-viewer: fatal error: ").text(text).write(out);
 
-    void *frames[62]; // the most CaptureStackBackTrace takes on every Windows version
+    void* frames[62]; // the most CaptureStackBackTrace takes on every Windows version
     const USHORT count = CaptureStackBackTrace(0, 62, frames, nullptr);
     line.text("calls in progress, innermost first:").write(out);
     for (USHORT i = 0; i < count; ++i) {

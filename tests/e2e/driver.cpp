@@ -14,7 +14,7 @@ namespace {
 constexpr wchar_t viewerClass[] = L"BrenuOpenGL!--Class";
 constexpr wchar_t viewerTitle[] = L"Brenu OpenGL!";
 
-[[noreturn]] void fail(const char *what) {
+[[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "e2e-driver: %s\n", what);
     std::exit(1);
 }
@@ -68,11 +68,11 @@ void setClientSize(HWND window, int width, int height) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 2) {
         fail("usage: e2e-driver wait-window | client W H | minimize | restore | close");
     }
-    const char *command = argv[1];
+    const char* command = argv[1];
     HWND window = waitWindow(20);
     if (std::strcmp(command, "wait-window") == 0) {
         printWindow(window);
