@@ -78,4 +78,7 @@ cube_start_wine() {
     wineserver -f -p &
     CUBE_WINESERVER_PID=$!
     CUBE_PIDS+=("$CUBE_WINESERVER_PID")
+    # The first program of a server starts Wine's own services, which inherit its open files
+    # and outlive it; start them here, away from any pipe a test reads to its end.
+    wine cmd /c exit </dev/null >/dev/null 2>&1
 }

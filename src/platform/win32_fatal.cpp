@@ -46,21 +46,22 @@ private:
     char* end_ = buffer_;
 };
 
-// The address the module was linked for, which is what addr2line takes.
-std::uintptr_t linkedBase(HMODULE module) {
+const IMAGE_OPTIONAL_HEADER& imageHeader(HMODULE module) {
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-        reinterpret_cast<const char*>(module) + dos->e_lfanew);
-    return static_cast<std::uintptr_t>(nt->OptionalHeader.ImageBase);
+    return reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(module) +
+                                                     dos->e_lfanew)
+        ->OptionalHeader;
 }
 
 void writeFrame(Line& line, unsigned index, void* address) {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     line.text("  #").number(index).text(" ");
     HMODULE module = nullptr;
+    // Wine answers some addresses outside every image with the executable's own handle.
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCWSTR>(address), &module)) {
+                            static_cast<LPCWSTR>(address), &module) ||
+        at - reinterpret_cast<std::uintptr_t>(module) >= imageHeader(module).SizeOfImage) {
         line.text("0x").hex(at).text(" (no module)");
         return;
     }
@@ -80,7 +81,7 @@ void writeFrame(Line& line, unsigned index, void* address) {
         .text("+0x")
         .hex(offset)
         .text(" (linked at 0x")
-        .hex(linkedBase(module) + offset)
+        .hex(static_cast<std::uintptr_t>(imageHeader(module).ImageBase) + offset)
         .text(")");
 }
 
@@ -94,7 +95,8 @@ void fatalStop(const char* text) {
     void* frames[62]; // the most CaptureStackBackTrace takes on every Windows version
     const USHORT count = CaptureStackBackTrace(0, 62, frames, nullptr);
     line.text("calls in progress, innermost first:").write(out);
-    for (USHORT i = 0; i < count; ++i) {
+    // Wine's walk goes on past the thread's first frame; the first null ends the real trace.
+    for (USHORT i = 0; i < count && frames[i]; ++i) {
         writeFrame(line, i, frames[i]);
         line.write(out);
     }

@@ -1,0 +1,105 @@
+#include "platform/gl_loader.h"
+#include "recording_platform.h"
+#include "viewer.h"
+
+#include <gmock/gmock.h>
+
+using namespace standin;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+const std::vector<std::string> windowAndContext = {
+    "GetModuleHandleW(null)",
+    "LoadIconW(null, 32512)",
+    "LoadCursorW(null, 32512)",
+    "LoadIconW(null, 32512)",
+    "RegisterClassExW(cbSize=80, style=0x3, lpfnWndProc=WndProc, cbClsExtra=0, cbWndExtra=0, "
+    "hInstance=instance, hIcon=icon, hCursor=arrow, hbrBackground=16, lpszMenuName=null, "
+    "lpszClassName=\"BrenuOpenGL!--Class\", hIconSm=icon)",
+    "CreateWindowExW(0x0, \"BrenuOpenGL!--Class\", \"Brenu OpenGL!\", 0x10CF0000, -2147483648, "
+    "-2147483648, 400, 400, null, null, instance, null)",
+    "GetDC(window)",
+    "ChoosePixelFormat(dc, {nSize=40 nVersion=1 dwFlags=0x25 cColorBits=32 cDepthBits=24})",
+    "SetPixelFormat(dc, 7, same request)",
+    "wglCreateContext(dc)",
+    "wglMakeCurrent(dc, context)",
+};
+
+const std::vector<std::string> sceneStateAndShowing = {
+    "glEnable(0x0B71)",
+    "glDepthFunc(0x0203)",
+    "glEnable(0x0B50)",
+    "glLightfv(0x4000, 0x1200, {0.5, 0.5, 0.5, 1})",
+    "glLightfv(0x4000, 0x1201, {1, 1, 1, 1})",
+    "glLightfv(0x4000, 0x1203, {-5, 5, 10, 0})",
+    "glEnable(0x4000)",
+    "ShowWindow(window, 10)",
+    "UpdateWindow(window)",
+};
+
+using StartUp = Platform;
+
+std::string withoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// The WM_SIZE that creation sends finds GlInitialized false: no query, no viewport, no
+// default handling. Every core name is then looked up once, in byte order, right after the
+// context is made current and before any OpenGL call.
+TEST_F(StartUp, MakesEveryCallInOrderWithItsArguments) {
+    HWND w;
+    HDC d;
+    HGLRC c;
+    startUp(w, d, c);
+
+    auto expected = windowAndContext;
+    for (const char* name : gl::names) {
+        expected.push_back(std::string("wglGetProcAddress(\"") + name + "\")");
+    }
+    expected.insert(expected.end(), sceneStateAndShowing.begin(), sceneStateAndShowing.end());
+    EXPECT_EQ(record.calls, expected);
+    EXPECT_EQ(w, window);
+    EXPECT_EQ(d, dc);
+    EXPECT_EQ(c, context);
+    EXPECT_TRUE(GlInitialized);
+}
+
+TEST_F(StartUp, ShowingComesAfterLoadingSoItsResizeSetsTheViewport) {
+    script.sizeOnShow = true;
+    HWND w;
+    HDC d;
+    HGLRC c;
+    startUp(w, d, c);
+    const std::vector<std::string> tail(record.calls.end() - 4, record.calls.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"ShowWindow(window, 10)", "GetClientRect(window)",
+                                        "glViewport(0, 0, 384, 361)", "UpdateWindow(window)"}));
+}
+
+// The stand-in echoes its calls to standard error, where the death test can read them.
+TEST_F(StartUp, MissingOpenGlStopsBeforeShowingWithTheNameAndStatus2) {
+    script.wglAnswer = [](const char*) { return PROC(nullptr); };
+    EXPECT_EXIT(
+        {
+            record.echo = true;
+            HWND w;
+            HDC d;
+            HGLRC c;
+            startUp(w, d, c);
+        },
+        ::testing::ExitedWithCode(2),
+        ::testing::ResultOf(
+            withoutCarriageReturns,
+            AllOf(HasSubstr("wglMakeCurrent(dc, context)\n"),
+                  HasSubstr("GetProcAddress(opengl32, \"glAccum\")\ncube-viewer: fatal error: "
+                            "glAccum\n"),
+                  Not(HasSubstr("glActiveTexture")), Not(HasSubstr("glEnable")),
+                  Not(HasSubstr("ShowWindow")), Not(HasSubstr("wglMakeCurrent(null")),
+                  Not(HasSubstr("DestroyWindow")))));
+}
+
+} // namespace
