@@ -7,6 +7,28 @@ using namespace standin;
 
 namespace {
 
+using Calls = std::vector<std::string>;
+
+const std::string peek = "PeekMessageW(msg, null, 0, 0, 1)";
+const std::string present = "SwapBuffers(dc)";
+const Calls teardown = {"wglMakeCurrent(null, null)", "ReleaseDC(window, dc)",
+                        "wglDeleteContext(context)", "DestroyWindow(window)"};
+
+// A message step that took the message with this identifier (as the log writes it).
+Calls taking(const std::string& id) {
+    return {peek, "TranslateMessage(msg " + id + ")", "DispatchMessageW(msg " + id + ")"};
+}
+
+Calls operator+(Calls a, const Calls& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Calls lastOf(const Calls& calls, std::size_t count) {
+    return Calls(calls.end() - static_cast<std::ptrdiff_t>(std::min(count, calls.size())),
+                 calls.end());
+}
+
 class FramePass : public Platform {
 protected:
     void SetUp() override {
@@ -16,11 +38,8 @@ protected:
     }
 
     // A pass's calls: its message step, then exactly one scene, then the present.
-    std::vector<std::string> pass(std::vector<std::string> messageStep) {
-        const auto scene = sceneCalls();
-        messageStep.insert(messageStep.end(), scene.begin(), scene.end());
-        messageStep.push_back("SwapBuffers(dc)");
-        return messageStep;
+    Calls pass(const Calls& messageStep) {
+        return messageStep + sceneCalls() + Calls{present};
     }
 
     MSG message = {};
@@ -28,27 +47,26 @@ protected:
 
 TEST_F(FramePass, WithNoMessageWaitingStillDrawsAndPresents) {
     EXPECT_FALSE(framePass(message, dc));
-    EXPECT_EQ(record.calls, pass({"PeekMessageW(msg, null, 0, 0, 1)"}));
+    EXPECT_EQ(record.calls, pass({peek}));
 }
 
 TEST_F(FramePass, TakesOneWaitingMessagePerPass) {
-    for (UINT id : {WM_USER, WM_USER + 1, WM_USER + 2}) {
+    const std::pair<UINT, std::string> waiting[] = {
+        {WM_USER, "0x400"}, {WM_USER + 1, "0x401"}, {WM_USER + 2, "0x402"}};
+    for (const auto& [id, text] : waiting) {
         script.queue.push_back(posted(id, 3, 4));
     }
-    for (UINT id : {WM_USER, WM_USER + 1, WM_USER + 2}) {
+    for (const auto& [id, text] : waiting) {
         clearLog();
-        const auto waiting = script.queue.size();
+        const auto before = script.queue.size();
         EXPECT_FALSE(framePass(message, dc));
-        EXPECT_EQ(script.queue.size(), waiting - 1);
-        const std::string m = id == WM_USER ? "0x400" : id == WM_USER + 1 ? "0x401" : "0x402";
-        EXPECT_EQ(
-            record.calls,
-            pass({"PeekMessageW(msg, null, 0, 0, 1)", "TranslateMessage(msg " + m + ")",
-                  "DispatchMessageW(msg " + m + ")", "DefWindowProcW(window, " + m + ", 3, 4)"}));
+        EXPECT_EQ(script.queue.size(), before - 1);
+        EXPECT_EQ(record.calls,
+                  pass(taking(text) + Calls{"DefWindowProcW(window, " + text + ", 3, 4)"}));
     }
     clearLog();
     EXPECT_FALSE(framePass(message, dc));
-    EXPECT_EQ(record.calls, pass({"PeekMessageW(msg, null, 0, 0, 1)"}));
+    EXPECT_EQ(record.calls, pass({peek}));
 }
 
 // WM_QUIT is translated, dispatched, drawn and presented like any message; nothing after it
@@ -59,8 +77,7 @@ TEST_F(FramePass, TheQuitPassCompletesAndTakesNothingMore) {
     quit.wParam = 7;
     script.queue = {quit, posted(WM_PAINT)};
     EXPECT_TRUE(framePass(message, dc));
-    EXPECT_EQ(record.calls, pass({"PeekMessageW(msg, null, 0, 0, 1)", "TranslateMessage(msg 0x12)",
-                                  "DispatchMessageW(msg 0x12)"}));
+    EXPECT_EQ(record.calls, pass(taking("0x12")));
     EXPECT_EQ(script.queue.size(), 1u);
 }
 
@@ -68,44 +85,23 @@ using Teardown = Platform;
 
 TEST_F(Teardown, UnbindsReleasesDeletesThenDestroys) {
     tearDown(window, dc, context);
-    EXPECT_EQ(record.calls,
-              (std::vector<std::string>{"wglMakeCurrent(null, null)", "ReleaseDC(window, dc)",
-                                        "wglDeleteContext(context)", "DestroyWindow(window)",
-                                        "PostQuitMessage(0)"}));
+    EXPECT_EQ(record.calls, teardown + Calls{"PostQuitMessage(0)"});
 }
 
 using WholeRun = Platform;
 
 // The whole program against the stand-in: closing destroys the window within the pass that
-// dispatches WM_CLOSE; a later pass takes WM_QUIT; teardown follows and main yields 0.
+// dispatches WM_CLOSE; a later pass takes WM_QUIT; teardown follows and main yields 0. The
+// destroyed window's second DestroyWindow sends nothing.
 TEST_F(WholeRun, ClosingTheWindowEndsWithTeardownAndStatus0) {
     script.queue = {posted(WM_PAINT), posted(WM_CLOSE)};
     EXPECT_EQ(viewerMain(), 0);
-    const auto calls = windowCalls();
-    const std::vector<std::string> tail(calls.end() - 21, calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        "UpdateWindow(window)",
-                        "PeekMessageW(msg, null, 0, 0, 1)",
-                        "TranslateMessage(msg 0xF)",
-                        "DispatchMessageW(msg 0xF)",
-                        "DefWindowProcW(window, 0xF, 0, 0)",
-                        "SwapBuffers(dc)",
-                        "PeekMessageW(msg, null, 0, 0, 1)",
-                        "TranslateMessage(msg 0x10)",
-                        "DispatchMessageW(msg 0x10)",
-                        "DefWindowProcW(window, 0x10, 0, 0)",
-                        "DestroyWindow(window)",
-                        "PostQuitMessage(0)",
-                        "SwapBuffers(dc)",
-                        "PeekMessageW(msg, null, 0, 0, 1)",
-                        "TranslateMessage(msg 0x12)",
-                        "DispatchMessageW(msg 0x12)",
-                        "SwapBuffers(dc)",
-                        "wglMakeCurrent(null, null)",
-                        "ReleaseDC(window, dc)",
-                        "wglDeleteContext(context)",
-                        "DestroyWindow(window)",
-                    }));
+    const Calls expected = Calls{"UpdateWindow(window)"} + taking("0xF") +
+                           Calls{"DefWindowProcW(window, 0xF, 0, 0)", present} + taking("0x10") +
+                           Calls{"DefWindowProcW(window, 0x10, 0, 0)", "DestroyWindow(window)",
+                                 "PostQuitMessage(0)", present} +
+                           taking("0x12") + Calls{present} + teardown;
+    EXPECT_EQ(lastOf(windowCalls(), expected.size()), expected);
 }
 
 // A quit message from another sender, with a non-zero code, ends the run with status 0;
@@ -117,20 +113,9 @@ TEST_F(WholeRun, AQuitMessageFromOutsideEndsWithStatus0) {
     quit.wParam = 42;
     script.queue = {quit};
     EXPECT_EQ(viewerMain(), 0);
-    const auto calls = windowCalls();
-    const std::vector<std::string> tail(calls.end() - 10, calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        "UpdateWindow(window)",
-                        "PeekMessageW(msg, null, 0, 0, 1)",
-                        "TranslateMessage(msg 0x12)",
-                        "DispatchMessageW(msg 0x12)",
-                        "SwapBuffers(dc)",
-                        "wglMakeCurrent(null, null)",
-                        "ReleaseDC(window, dc)",
-                        "wglDeleteContext(context)",
-                        "DestroyWindow(window)",
-                        "PostQuitMessage(0)",
-                    }));
+    const Calls expected = Calls{"UpdateWindow(window)"} + taking("0x12") + Calls{present} +
+                           teardown + Calls{"PostQuitMessage(0)"};
+    EXPECT_EQ(lastOf(windowCalls(), expected.size()), expected);
     ASSERT_EQ(script.queue.size(), 1u);
     EXPECT_EQ(script.queue.front().message, static_cast<UINT>(WM_QUIT));
 }
