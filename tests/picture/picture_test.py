@@ -6,10 +6,8 @@ import picture
 # Client sizes: square, twice as wide as tall, twice as tall as wide, small and large.
 SIZES = [(400, 400), (600, 300), (300, 600), (160, 120), (1000, 760)]
 
-# Outer sizes below Wine's smallest window and beyond the 1280x1024 screen are clamped, so the
-# driver gives up on those after 5 s; the rest are spread over what the client area can take.
-STORM = ([(1, 1), (5000, 4000), (108, 1), (1279, 1), (108, 1009), (1284, 1009)]
-         + [(108 + i * 389 % 1177, 1 + i * 241 % 1009) for i in range(1, 31)])
+# Resizes of the storm, from 0x0 to past the screen's size, all made by one driver process.
+STORM = 300
 FINAL = (500, 350)
 
 
@@ -62,8 +60,7 @@ def steady(checks, viewer):
 
 
 def storm(checks, viewer):
-    taken = sum(bool(viewer.driver("client", w, h, check=False)) for w, h in STORM)
-    print(f"resize storm: {len(STORM)} sizes, {taken} taken exactly")
+    viewer.driver("storm", STORM)
     checks.expect(viewer.running(), "the viewer runs through the resize storm")
     viewer.driver("client", *FINAL)
     image = viewer.grab()
