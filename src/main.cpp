@@ -3,6 +3,7 @@
 #include "platform/gl_loader.h"
 #include "platform/win32_api.h"
 #include "platform/win32_fatal.h"
+#include "viewer.h"
 
 #include <charconv>
 #include <cstdint>
@@ -150,14 +151,20 @@ void startUp(HWND& window, HDC& dc, HGLRC& context) {
     win32.UpdateWindow(window);
 }
 
+// Takes one waiting message at most. Yields whether it was WM_QUIT.
+bool messageStep(MSG& message) {
+    if (!win32.PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        return false;
+    }
+    const bool quit = message.message == WM_QUIT;
+    win32.TranslateMessage(&message);
+    win32.DispatchMessageW(&message);
+    return quit;
+}
+
 // One message at most, one frame always. Yields whether the pass took WM_QUIT.
 bool framePass(MSG& message, HDC dc) {
-    bool quit = false;
-    if (win32.PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        quit = message.message == WM_QUIT;
-        win32.TranslateMessage(&message);
-        win32.DispatchMessageW(&message);
-    }
+    const bool quit = messageStep(message);
     drawScene();
     win32.SwapBuffers(dc);
     return quit;

@@ -248,7 +248,7 @@ class Viewer:
             output.seek(0)
             text = output.read().decode(errors="replace")
         if check and status != 0:
-            raise RuntimeError(f"e2e-driver {' '.join(map(str, command))}: {text.strip()}")
+            raise RuntimeError(f"e2e-driver {' '.join(map(str, command))}: exit status {status}: {text.strip()}")
         fields = dict(item.split("=", 1) for item in text.split() if "=" in item)
         return {key: [int(v) for v in value.split(",")] for key, value in fields.items()}
 

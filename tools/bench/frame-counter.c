@@ -1,0 +1,242 @@
+// Counts the frames that a window presents, from outside its process: every present damages
+// the window, and the X DAMAGE extension reports each drawing request as one run of rectangles.
+// Usage: frame-counter rate NAME WARMUP SECONDS   frames per second after a warm-up
+//        frame-counter frames NAME COUNT          seconds that COUNT frames take
+//        frame-counter first NAME                 wall-clock times a new window shows, first
+//        presents frame-counter total NAME                 frames of a new window until it is
+//        destroyed frame-counter trace NAME SECONDS         every damage report of a new window
+// NAME is the window's title, or its X id as 0x...; "new" modes print "ready" once they watch.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static Display* display;
+static int damageBase;
+
+static void fail(const char* what) {
+    fprintf(stderr, "frame-counter: %s\n", what);
+    exit(1);
+}
+
+static double seconds(clockid_t clock) {
+    struct timespec now;
+    clock_gettime(clock, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+// Windows vanish while they are looked at; that is no reason to stop.
+static int ignoreError(Display* where, XErrorEvent* error) {
+    (void)where;
+    (void)error;
+    return 0;
+}
+
+static int isNamed(Window window, const char* name) {
+    if (strncmp(name, "0x", 2) == 0) {
+        return window == (Window)strtoul(name, NULL, 16);
+    }
+    char* title = NULL;
+    const int match = XFetchName(display, window, &title) && title && strcmp(title, name) == 0;
+    if (title) {
+        XFree(title);
+    }
+    return match;
+}
+
+static Window findNamed(Window top, const char* name) {
+    if (isNamed(top, name)) {
+        return top;
+    }
+    Window root, parent, *children = NULL;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, top, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            found = findNamed(children[i], name);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
+// The next event, or 0 once the monotonic deadline has passed.
+static int nextEvent(XEvent* event, double deadline) {
+    while (!XPending(display)) {
+        const double left = deadline - seconds(CLOCK_MONOTONIC);
+        if (left <= 0) {
+            return 0;
+        }
+        struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, left > 1 ? 1000 : (int)(left * 1000) + 1);
+    }
+    XNextEvent(display, event);
+    return 1;
+}
+
+// The last report of one drawing request; a request clipped to several rectangles sends more.
+static int isFrame(const XEvent* event) {
+    return event->type == damageBase + XDamageNotify && !((const XDamageNotifyEvent*)event)->more;
+}
+
+static void watch(Window window) {
+    XSelectInput(display, window, StructureNotifyMask);
+    XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSync(display, False);
+}
+
+// Watches the top-level windows that appear from now on until one has the name.
+static Window newWindow(const char* name) {
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    printf("ready\n");
+    fflush(stdout);
+    const double deadline = seconds(CLOCK_MONOTONIC) + 60;
+    XEvent event;
+    while (nextEvent(&event, deadline)) {
+        Window candidate = 0;
+        if (event.type == CreateNotify) {
+            candidate = event.xcreatewindow.window;
+            XSelectInput(display, candidate, PropertyChangeMask);
+        } else if (event.type == PropertyNotify && event.xproperty.atom == XA_WM_NAME) {
+            candidate = event.xproperty.window;
+        }
+        if (candidate && isNamed(candidate, name)) {
+            XSelectInput(display, root, NoEventMask);
+            watch(candidate);
+            return candidate;
+        }
+    }
+    fail("no such window appeared within 60 s");
+    return 0;
+}
+
+static Window existingWindow(const char* name) {
+    const double deadline = seconds(CLOCK_MONOTONIC) + 20;
+    for (;;) {
+        const Window window = findNamed(DefaultRootWindow(display), name);
+        if (window) {
+            watch(window);
+            return window;
+        }
+        if (seconds(CLOCK_MONOTONIC) > deadline) {
+            fail("no such window within 20 s");
+        }
+        struct timespec pause = {0, 20000000};
+        nanosleep(&pause, NULL);
+    }
+}
+
+static void report(long frames, double elapsed) {
+    printf("frames=%ld seconds=%.3f fps=%.1f\n", frames, elapsed, (double)frames / elapsed);
+}
+
+static void rate(const char* name, double warmup, double length) {
+    existingWindow(name);
+    const double start = seconds(CLOCK_MONOTONIC) + warmup;
+    XEvent event;
+    while (nextEvent(&event, start)) {
+    }
+    long frames = 0;
+    while (nextEvent(&event, start + length)) {
+        frames += isFrame(&event);
+    }
+    report(frames, length);
+}
+
+static void frames(const char* name, long count) {
+    existingWindow(name);
+    const double start = seconds(CLOCK_MONOTONIC);
+    long counted = 0;
+    XEvent event;
+    while (counted < count && nextEvent(&event, start + 3600)) {
+        counted += isFrame(&event);
+    }
+    report(counted, seconds(CLOCK_MONOTONIC) - start);
+}
+
+// Showing the window damages it once before the first present.
+static void first(const char* name) {
+    newWindow(name);
+    double shown = 0;
+    XEvent event;
+    while (nextEvent(&event, seconds(CLOCK_MONOTONIC) + 60)) {
+        if (isFrame(&event) && shown == 0) {
+            shown = seconds(CLOCK_REALTIME);
+        } else if (isFrame(&event)) {
+            printf("shown=%.6f first=%.6f\n", shown, seconds(CLOCK_REALTIME));
+            return;
+        }
+    }
+    fail("no frame within 60 s");
+}
+
+static void total(const char* name) {
+    const Window window = newWindow(name);
+    long frames = 0;
+    XEvent event;
+    while (nextEvent(&event, seconds(CLOCK_MONOTONIC) + 600)) {
+        frames += isFrame(&event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+            break;
+        }
+    }
+    printf("frames=%ld\n", frames);
+}
+
+static void trace(const char* name, double length) {
+    newWindow(name);
+    const double start = seconds(CLOCK_MONOTONIC);
+    XEvent event;
+    while (nextEvent(&event, start + length)) {
+        if (event.type == damageBase + XDamageNotify) {
+            const XDamageNotifyEvent* damage = (const XDamageNotifyEvent*)&event;
+            printf("%.6f drawable=0x%lx area=%d,%d,%ux%u geometry=%ux%u more=%d\n",
+                   seconds(CLOCK_MONOTONIC) - start, damage->drawable, damage->area.x,
+                   damage->area.y, damage->area.width, damage->area.height, damage->geometry.width,
+                   damage->geometry.height, damage->more);
+        }
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fail("usage: frame-counter rate|frames|first|total|trace NAME [arguments]");
+    }
+    display = XOpenDisplay(NULL);
+    if (!display) {
+        fail("cannot open the display");
+    }
+    int errorBase;
+    if (!XDamageQueryExtension(display, &damageBase, &errorBase)) {
+        fail("the X server has no DAMAGE extension");
+    }
+    int major, minor;
+    XDamageQueryVersion(display, &major, &minor);
+    XSetErrorHandler(ignoreError);
+    const char* mode = argv[1];
+    if (strcmp(mode, "rate") == 0 && argc == 5) {
+        rate(argv[2], atof(argv[3]), atof(argv[4]));
+    } else if (strcmp(mode, "frames") == 0 && argc == 4) {
+        frames(argv[2], atol(argv[3]));
+    } else if (strcmp(mode, "first") == 0) {
+        first(argv[2]);
+    } else if (strcmp(mode, "total") == 0) {
+        total(argv[2]);
+    } else if (strcmp(mode, "trace") == 0 && argc == 4) {
+        trace(argv[2], atof(argv[3]));
+    } else {
+        fail("unknown mode or wrong arguments");
+    }
+    XCloseDisplay(display);
+    return 0;
+}
