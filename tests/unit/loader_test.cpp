@@ -181,7 +181,7 @@ TEST_P(NotAnAddress, GoesToTheLibraryExport) {
 INSTANTIATE_TEST_SUITE_P(Answers, NotAnAddress, ::testing::Values(1, 2, 3, -1),
                          [](const auto& param) {
                              return param.param < 0 ? "Minus" + std::to_string(-param.param)
-                                                   : std::to_string(param.param);
+                                                    : std::to_string(param.param);
                          });
 
 // The library handle lives for the process: a failed load is tried again at the next need,
