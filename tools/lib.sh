@@ -9,7 +9,7 @@ cube_log() { printf '== %s\n' "$*" >&2; }
 
 cube_install() {
     local packages=(cmake make gcc g++ g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils
-        x11-apps libgl1-mesa-dri khronos-api googletest imagemagick libx11-dev libxdamage-dev
+        x11-apps libgl1 libglx-mesa0 libgl1-mesa-dri khronos-api googletest imagemagick libx11-dev libxdamage-dev
         libxfixes-dev procps "$@")
     local missing=() package
     for package in "${packages[@]}"; do
