@@ -8,9 +8,8 @@ CUBE_PIDS=()
 cube_log() { printf '== %s\n' "$*" >&2; }
 
 cube_install() {
-    local packages=(cmake make gcc g++ g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils
-        x11-apps libgl1 libglx-mesa0 libgl1-mesa-dri khronos-api googletest imagemagick libx11-dev libxdamage-dev
-        libxfixes-dev procps "$@")
+    local packages=(cmake make g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils libgl1
+        libglx-mesa0 libgl1-mesa-dri khronos-api googletest imagemagick "$@")
     local missing=() package
     for package in "${packages[@]}"; do
         dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'ok installed' ||
