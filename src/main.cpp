@@ -7,6 +7,8 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 static_assert(WM_DESTROY == 2 && WM_SIZE == 5 && WM_QUIT == 0x12);
 static_assert(SW_SHOWDEFAULT == 10 && PM_REMOVE == 1);
@@ -22,6 +24,15 @@ static_assert(GL_PROJECTION == 0x1701 && GL_MODELVIEW == 0x1700);
 
 bool GlInitialized = false;
 
+// The handle as an unsigned 64-bit decimal, and no format string that outside data could reach.
+[[noreturn]] static void stopOnFailedClientQuery(HWND window) {
+    char text[48] = "GetClientRect("; // 14 characters, at most 20 digits, 8 more and the NUL
+    const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
+    char* end = std::to_chars(text + 14, std::end(text), handle).ptr;
+    std::memcpy(end, ") failed", sizeof ") failed");
+    fatalStop(text);
+}
+
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
         win32.PostQuitMessage(0);
@@ -33,15 +44,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         RECT client;
         if (!win32.GetClientRect(window, &client)) {
-            char text[48] = "GetClientRect(";
-            char* end = std::to_chars(text + 14, text + sizeof text,
-                                      reinterpret_cast<std::uint64_t>(window))
-                            .ptr;
-            const char tail[] = ") failed";
-            for (char c : tail) {
-                *end++ = c;
-            }
-            fatalStop(text);
+            stopOnFailedClientQuery(window);
         }
         gl::glViewport(0, 0, client.right, client.bottom);
         return 0;
