@@ -11,36 +11,43 @@
 
 namespace {
 
-// The report is built in fixed buffers and written raw: no allocation, no format string.
+// The report is built in a fixed buffer and written raw: no allocation, no format string.
+// What does not fit in a line is cut; the line break always fits.
 class Line {
 public:
     Line& text(const char* s) {
         return bytes(s, std::strlen(s));
     }
     Line& bytes(const char* s, std::size_t n) {
-        n = n < space() ? n : space();
+        n = n < static_cast<std::size_t>(limit() - end_) ? n
+                                                         : static_cast<std::size_t>(limit() - end_);
         std::memcpy(end_, s, n);
         end_ += n;
         return *this;
     }
     Line& hex(std::uintptr_t value) {
-        end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value, 16).ptr;
-        return *this;
+        return digits(std::to_chars(end_, limit(), value, 16));
     }
     Line& number(unsigned value) {
-        end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value).ptr;
-        return *this;
+        return digits(std::to_chars(end_, limit(), value));
     }
     void write(HANDLE out) {
-        text("\r\n");
+        *end_++ = '\r';
+        *end_++ = '\n';
         DWORD written;
         WriteFile(out, buffer_, static_cast<DWORD>(end_ - buffer_), &written, nullptr);
         end_ = buffer_;
     }
 
 private:
-    std::size_t space() const {
-        return static_cast<std::size_t>(buffer_ + sizeof buffer_ - 2 - end_);
+    char* limit() {
+        return buffer_ + sizeof buffer_ - 2;
+    }
+    Line& digits(std::to_chars_result result) {
+        if (result.ec == std::errc()) {
+            end_ = result.ptr;
+        }
+        return *this;
     }
     char buffer_[1024];
     char* end_ = buffer_;
