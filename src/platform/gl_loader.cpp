@@ -13,11 +13,14 @@ const char* const names[entryPointCount] = {
 PROC addresses[entryPointCount];
 HMODULE library;
 
+bool isAddress(PROC answer) {
+    const auto value = reinterpret_cast<std::intptr_t>(answer);
+    return value < -1 || value > 3;
+}
+
 PROC lookUp(const char* name) {
     PROC address = win32.wglGetProcAddress(name);
-    // Some drivers answer 1, 2, 3 or -1 for a name they do not serve.
-    const auto value = reinterpret_cast<std::intptr_t>(address);
-    if (value < -1 || value > 3) {
+    if (isAddress(address)) {
         return address;
     }
     if (!library) {

@@ -24,6 +24,10 @@ extern HMODULE library;
 
 using Lookup = PROC (*)(const char* name);
 
+// Whether a wglGetProcAddress answer is an address: some drivers answer 1, 2, 3 or -1 for a
+// name they do not serve.
+bool isAddress(PROC answer);
+
 // wglGetProcAddress first, then the exports of opengl32.dll.
 PROC lookUp(const char* name);
 

@@ -53,8 +53,7 @@ PROC WINAPI notedGetProcAddress(LPCSTR name) {
     }
     const PROC address = realWin32.wglGetProcAddress(name);
     if (firstPass) {
-        const auto value = reinterpret_cast<INT_PTR>(address);
-        servedByWgl.push_back(value < -1 || value > 3);
+        servedByWgl.push_back(gl::isAddress(address));
     }
     return address;
 }
