@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -19,8 +20,7 @@ public:
         return bytes(s, std::strlen(s));
     }
     Line& bytes(const char* s, std::size_t n) {
-        n = n < static_cast<std::size_t>(limit() - end_) ? n
-                                                         : static_cast<std::size_t>(limit() - end_);
+        n = std::min(n, static_cast<std::size_t>(limit() - end_));
         std::memcpy(end_, s, n);
         end_ += n;
         return *this;
@@ -64,11 +64,12 @@ void writeFrame(Line& line, unsigned index, void* address) {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     line.text("  #").number(index).text(" ");
     HMODULE module = nullptr;
+    const bool found = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                          static_cast<LPCWSTR>(address), &module);
+    const std::uintptr_t offset = at - reinterpret_cast<std::uintptr_t>(module);
     // Wine answers some addresses outside every image with the executable's own handle.
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCWSTR>(address), &module) ||
-        at - reinterpret_cast<std::uintptr_t>(module) >= imageHeader(module).SizeOfImage) {
+    if (!found || offset >= imageHeader(module).SizeOfImage) {
         line.text("0x").hex(at).text(" (no module)");
         return;
     }
@@ -83,7 +84,6 @@ void writeFrame(Line& line, unsigned index, void* address) {
     char utf8[MAX_PATH * 3];
     const int size = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(path + length - name),
                                          utf8, sizeof utf8, nullptr, nullptr);
-    const std::uintptr_t offset = at - reinterpret_cast<std::uintptr_t>(module);
     line.bytes(utf8, size > 0 ? static_cast<std::size_t>(size) : 0)
         .text("+0x")
         .hex(offset)
