@@ -3,6 +3,7 @@
 #include "platform/gl_loader.h"
 #include "viewer.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -466,10 +467,6 @@ std::vector<std::string> Platform::windowCalls() {
     }
     return calls;
 }
-
-} // namespace standin
-
-namespace standin {
 
 std::string caseName(const char* what) {
     std::string name;

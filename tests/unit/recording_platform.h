@@ -71,9 +71,6 @@ protected:
     static std::vector<std::string> windowCalls();
 };
 
-} // namespace standin
-
-namespace standin {
 // A test-name suffix made of a case's description: letters and digits only.
 std::string caseName(const char* what);
 } // namespace standin
