@@ -71,12 +71,18 @@ void printWindow(HWND window) {
                 outer.right - outer.left, outer.bottom - outer.top);
 }
 
+// How much wider and taller the outer rectangle is than the client area, for the window's styles.
+SIZE frameOf(HWND window) {
+    RECT frame = {0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 // Sets the outer size so that the client area becomes width by height, and waits for it.
 void setClientSize(HWND window, int width, int height) {
-    RECT wanted = {0, 0, width, height};
-    AdjustWindowRectEx(&wanted, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
-    SetWindowPos(window, nullptr, 0, 0, wanted.right - wanted.left, wanted.bottom - wanted.top,
+    const SIZE frame = frameOf(window);
+    SetWindowPos(window, nullptr, 0, 0, width + frame.cx, height + frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (int i = 0; i < 250; ++i) {
         RECT client;
@@ -87,26 +93,6 @@ void setClientSize(HWND window, int width, int height) {
         Sleep(20);
     }
     fail("the client area did not take the size asked for within 5 s");
-}
-
-int oneShot(int argc, char** argv) {
-    const char* command = argv[1];
-    HWND window = waitWindow(20);
-    if (std::strcmp(command, "wait-window") == 0) {
-        printWindow(window);
-    } else if (std::strcmp(command, "client") == 0 && argc == 4) {
-        setClientSize(window, std::atoi(argv[2]), std::atoi(argv[3]));
-        printWindow(window);
-    } else if (std::strcmp(command, "minimize") == 0) {
-        ShowWindow(window, SW_MINIMIZE);
-    } else if (std::strcmp(command, "restore") == 0) {
-        ShowWindow(window, SW_RESTORE);
-    } else if (std::strcmp(command, "close") == 0) {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    } else {
-        fail("unknown command");
-    }
-    return 0;
 }
 
 // ---- Cases: the driver starts the viewer itself and works only on that process's window.
@@ -337,11 +323,9 @@ SIZE resize(const Viewer& viewer, SIZE asked) {
         fail("asked for %ldx%ld, the outer size is %ldx%ld, not %ldx%ld", asked.cx, asked.cy,
              got.cx, got.cy, wanted.cx, wanted.cy);
     }
-    RECT frame = {0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(viewer.window, GWL_STYLE)),
-                       FALSE, static_cast<DWORD>(GetWindowLongPtrW(viewer.window, GWL_EXSTYLE)));
-    const LONG clientWidth = got.cx - (frame.right - frame.left);
-    const LONG clientHeight = got.cy - (frame.bottom - frame.top);
+    const SIZE frame = frameOf(viewer.window);
+    const LONG clientWidth = got.cx - frame.cx;
+    const LONG clientHeight = got.cy - frame.cy;
     RECT client;
     GetClientRect(viewer.window, &client);
     if (client.right != (clientWidth > 0 ? clientWidth : 0) ||
@@ -551,6 +535,28 @@ void resizeStormCloseCase(const Viewer& viewer) {
                 calls, storm, accepted, calls / 2, ending.processEnded);
 }
 
+int oneShot(int argc, char** argv) {
+    const char* command = argv[1];
+    HWND window = waitWindow(20);
+    if (std::strcmp(command, "wait-window") == 0) {
+        printWindow(window);
+    } else if (std::strcmp(command, "client") == 0 && argc == 4) {
+        setClientSize(window, std::atoi(argv[2]), std::atoi(argv[3]));
+        printWindow(window);
+    } else if (std::strcmp(command, "minimize") == 0) {
+        ShowWindow(window, SW_MINIMIZE);
+    } else if (std::strcmp(command, "restore") == 0) {
+        ShowWindow(window, SW_RESTORE);
+    } else if (std::strcmp(command, "storm") == 0 && argc == 3) {
+        storm(window, std::atoi(argv[2]));
+    } else if (std::strcmp(command, "close") == 0) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    } else {
+        fail("unknown command");
+    }
+    return 0;
+}
+
 struct Case {
     const char* name;
     void (*run)(const Viewer&);
@@ -586,10 +592,6 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         fail("usage: e2e-driver wait-window | client W H | minimize | restore | close | "
              "storm N | case <name> <cube-viewer.exe>");
-    }
-    if (std::strcmp(argv[1], "storm") == 0 && argc == 3) {
-        storm(waitWindow(20), std::atoi(argv[2]));
-        return 0;
     }
     if (std::strcmp(argv[1], "case") == 0) {
         if (argc != 4) {
