@@ -323,17 +323,25 @@ SIZE resize(const Viewer& viewer, SIZE asked) {
         fail("asked for %ldx%ld, the outer size is %ldx%ld, not %ldx%ld", asked.cx, asked.cy,
              got.cx, got.cy, wanted.cx, wanted.cy);
     }
+    // Wine may grow a window afterwards, from an X event, to keep its client area at least one
+    // pixel high; so the client area is compared with the outer size once the two agree.
     const SIZE frame = frameOf(viewer.window);
-    const LONG clientWidth = got.cx - frame.cx;
-    const LONG clientHeight = got.cy - frame.cy;
-    RECT client;
-    GetClientRect(viewer.window, &client);
-    if (client.right != (clientWidth > 0 ? clientWidth : 0) ||
-        client.bottom != (clientHeight > 0 ? clientHeight : 0)) {
-        fail("at outer size %ldx%ld the client area is %ldx%ld, not %ldx%ld", got.cx, got.cy,
-             client.right, client.bottom, clientWidth, clientHeight);
+    for (int i = 0;; ++i) {
+        const SIZE outer = outerSize(viewer.window);
+        const LONG clientWidth = outer.cx - frame.cx;
+        const LONG clientHeight = outer.cy - frame.cy;
+        RECT client;
+        GetClientRect(viewer.window, &client);
+        if (client.right == (clientWidth > 0 ? clientWidth : 0) &&
+            client.bottom == (clientHeight > 0 ? clientHeight : 0)) {
+            return {client.right, client.bottom};
+        }
+        if (i == 100) {
+            fail("at outer size %ldx%ld the client area is %ldx%ld, not %ldx%ld, after 2 s",
+                 outer.cx, outer.cy, client.right, client.bottom, clientWidth, clientHeight);
+        }
+        Sleep(20);
     }
-    return {client.right, client.bottom};
 }
 
 SIZE beyondScreen() {
