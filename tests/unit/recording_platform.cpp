@@ -3,6 +3,7 @@
 #include "platform/gl_loader.h"
 #include "viewer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -11,15 +12,9 @@
 
 namespace standin {
 
-Script script;
-Record record;
+State state;
 
 namespace {
-
-const MSG* theMessage;                   // the first record PeekMessageW was handed
-const PIXELFORMATDESCRIPTOR* theRequest; // the record ChoosePixelFormat was handed
-WNDPROC windowProcedure;
-bool destroyed;
 
 std::string number(long long value) {
     return std::to_string(value);
@@ -69,7 +64,7 @@ std::string resource(const wchar_t* value) {
 }
 
 std::string messageRecord(const MSG* message) {
-    return (message == theMessage ? "msg " : "another MSG ") + hex(message->message);
+    return (message == record.message ? "msg " : "another MSG ") + hex(message->message);
 }
 
 void log(const char* name, std::initializer_list<std::string> arguments) {
@@ -87,7 +82,7 @@ void log(const char* name, std::initializer_list<std::string> arguments) {
 }
 
 LRESULT send(UINT message, WPARAM wParam, LPARAM lParam) {
-    return windowProcedure ? windowProcedure(window, message, wParam, lParam) : 0;
+    return record.windowProcedure ? record.windowProcedure(window, message, wParam, lParam) : 0;
 }
 
 // Win32, GDI and WGL.
@@ -108,7 +103,7 @@ HCURSOR WINAPI loadCursorW(HINSTANCE module, LPCWSTR name) {
 }
 
 ATOM WINAPI registerClassExW(const WNDCLASSEXW* c) {
-    windowProcedure = c->lpfnWndProc;
+    record.windowProcedure = c->lpfnWndProc;
     log("RegisterClassExW",
         {"cbSize=" + number(c->cbSize), "style=" + hex(c->style),
          std::string("lpfnWndProc=") + (c->lpfnWndProc == WndProc ? "WndProc" : "other"),
@@ -127,7 +122,7 @@ HWND WINAPI createWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWO
     log("CreateWindowExW", {hex(exStyle), text(className), text(title), hex(style), number(x),
                             number(y), number(width), number(height), handle(parent), handle(menu),
                             handle(module), handle(parameter)});
-    destroyed = false;
+    record.destroyed = false;
     send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(384, 361)); // creation sizes the window
     return window;
 }
@@ -156,10 +151,10 @@ int WINAPI releaseDC(HWND w, HDC d) {
 }
 
 BOOL WINAPI peekMessageW(LPMSG message, HWND w, UINT low, UINT high, UINT remove) {
-    if (!theMessage) {
-        theMessage = message;
+    if (!record.message) {
+        record.message = message;
     }
-    log("PeekMessageW", {message == theMessage ? "msg" : "another MSG", handle(w), number(low),
+    log("PeekMessageW", {message == record.message ? "msg" : "another MSG", handle(w), number(low),
                          number(high), number(remove)});
     if (script.queue.empty()) {
         return FALSE;
@@ -181,10 +176,10 @@ LRESULT WINAPI dispatchMessageW(const MSG* message) {
 
 BOOL WINAPI destroyWindow(HWND w) {
     log("DestroyWindow", {handle(w)});
-    if (destroyed) {
+    if (record.destroyed) {
         return FALSE;
     }
-    destroyed = true;
+    record.destroyed = true;
     send(WM_DESTROY, 0, 0);
     return TRUE;
 }
@@ -215,7 +210,7 @@ BOOL WINAPI getClientRect(HWND w, LPRECT rect) {
 }
 
 int WINAPI choosePixelFormat(HDC d, const PIXELFORMATDESCRIPTOR* p) {
-    theRequest = p;
+    record.request = p;
     // Only the fields that are not zero, so that the log shows every other one is.
     std::string fields;
     const auto field = [&](const char* name, unsigned long value, bool asHex = false) {
@@ -255,7 +250,8 @@ int WINAPI choosePixelFormat(HDC d, const PIXELFORMATDESCRIPTOR* p) {
 }
 
 BOOL WINAPI setPixelFormat(HDC d, int format, const PIXELFORMATDESCRIPTOR* p) {
-    log("SetPixelFormat", {handle(d), number(format), p == theRequest ? "same request" : "other"});
+    log("SetPixelFormat",
+        {handle(d), number(format), p == record.request ? "same request" : "other"});
     return TRUE;
 }
 
@@ -299,13 +295,31 @@ FARPROC WINAPI getProcAddress(HMODULE module, LPCSTR name) {
 }
 
 const Win32Api recordingWin32 = {
-    getModuleHandleW,  loadIconW,         loadCursorW,        registerClassExW,
-    createWindowExW,   showWindow,        updateWindow,       getDC,
-    releaseDC,         peekMessageW,      translateMessage,   dispatchMessageW,
-    defWindowProcW,    postQuitMessage,   getClientRect,      destroyWindow,
-    choosePixelFormat, setPixelFormat,    swapBuffers,        wglCreateContext_,
-    wglMakeCurrent_,   wglDeleteContext_, wglGetProcAddress_, loadLibraryA,
-    getProcAddress,
+    .GetModuleHandleW = getModuleHandleW,
+    .LoadIconW = loadIconW,
+    .LoadCursorW = loadCursorW,
+    .RegisterClassExW = registerClassExW,
+    .CreateWindowExW = createWindowExW,
+    .ShowWindow = showWindow,
+    .UpdateWindow = updateWindow,
+    .GetDC = getDC,
+    .ReleaseDC = releaseDC,
+    .PeekMessageW = peekMessageW,
+    .TranslateMessage = translateMessage,
+    .DispatchMessageW = dispatchMessageW,
+    .DefWindowProcW = defWindowProcW,
+    .PostQuitMessage = postQuitMessage,
+    .GetClientRect = getClientRect,
+    .DestroyWindow = destroyWindow,
+    .ChoosePixelFormat = choosePixelFormat,
+    .SetPixelFormat = setPixelFormat,
+    .SwapBuffers = swapBuffers,
+    .wglCreateContext = wglCreateContext_,
+    .wglMakeCurrent = wglMakeCurrent_,
+    .wglDeleteContext = wglDeleteContext_,
+    .wglGetProcAddress = wglGetProcAddress_,
+    .LoadLibraryA = loadLibraryA,
+    .GetProcAddress = getProcAddress,
 };
 
 // OpenGL.
@@ -376,6 +390,8 @@ template <typename Function> PROC address(Function function) {
     return reinterpret_cast<PROC>(reinterpret_cast<void (*)()>(function));
 }
 
+} // namespace
+
 PROC recordingGl(const char* name) {
     const std::pair<const char*, PROC> functions[] = {
         {"glBegin", address(glBegin_)},
@@ -400,12 +416,6 @@ PROC recordingGl(const char* name) {
             return function;
         }
     }
-    return otherGlFunction();
-}
-
-} // namespace
-
-PROC otherGlFunction() {
     return address(otherGl);
 }
 
@@ -425,19 +435,12 @@ MSG posted(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Platform::SetUp() {
-    script = Script();
-    script.wglAnswer = recordingGl;
-    record = Record();
-    theMessage = nullptr;
-    theRequest = nullptr;
-    windowProcedure = WndProc;
-    destroyed = false;
+    state = State();
+    // The program's own state, as at the start of a process.
     win32 = recordingWin32;
     GlInitialized = false;
     gl::library = nullptr;
-    for (auto& a : gl::addresses) {
-        a = nullptr;
-    }
+    std::ranges::fill(gl::addresses, nullptr);
 }
 
 void Platform::TearDown() {

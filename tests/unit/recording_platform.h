@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win32_api.h"
+#include "viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,21 @@ inline const auto opengl32 = reinterpret_cast<HMODULE>(0x5000);
 constexpr int pixelFormat = 7;
 constexpr LRESULT defaultResult = 0x5EED;
 
+// The recording OpenGL functions by name; any other name gets an address that is never called.
+PROC recordingGl(const char* name);
+
 // What the stand-in answers; tests change it before they act.
 struct Script {
     std::deque<MSG> queue;          // taken by PeekMessageW, one a call
     RECT client = {0, 0, 384, 361}; // what GetClientRect yields
     BOOL clientQuery = TRUE;        // GetClientRect's result
     bool sizeOnShow = false;        // ShowWindow sends WM_SIZE, as a maximising show would
-    std::function<PROC(const char*)> wglAnswer; // default: the recording OpenGL functions
+    std::function<PROC(const char*)> wglAnswer = recordingGl;
     std::function<HMODULE()> loadLibrary = [] { return opengl32; };
     std::function<PROC(const char*)> exported = [](const char*) { return PROC(nullptr); };
 };
 
+// What the program did to the stand-in.
 struct Record {
     std::vector<std::string> calls; // Win32, GDI, WGL and OpenGL calls in order
     struct Vertex {
@@ -44,14 +49,22 @@ struct Record {
     };
     std::vector<Vertex> vertices; // glVertex3f with the normal current at the time
     std::array<float, 3> normal = {0, 0, 1};
+    const MSG* message = nullptr;                   // the first record PeekMessageW was handed
+    const PIXELFORMATDESCRIPTOR* request = nullptr; // the record ChoosePixelFormat was handed
+    WNDPROC windowProcedure = WndProc;              // the one the class was registered with
+    bool destroyed = false;                         // the window has been destroyed
     bool echo = false; // also write each call to standard error (for death tests)
 };
 
-extern Script script;
-extern Record record;
+// All of the stand-in's state, made anew for each test.
+struct State {
+    Script script;
+    Record record;
+};
 
-// The answer for a name the program does not call: an address, never called.
-PROC otherGlFunction();
+extern State state;
+inline Script& script = state.script;
+inline Record& record = state.record;
 
 // Loads the recording OpenGL functions into the loader's table, as a successful start-up would.
 void loadRecordingGl();
