@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -60,36 +62,36 @@ const IMAGE_OPTIONAL_HEADER& imageHeader(HMODULE module) {
         ->OptionalHeader;
 }
 
-void writeFrame(Line& line, unsigned index, void* address) {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    line.text("  #").number(index).text(" ");
+// One frame at the call in progress: a return address less one lies in the call instruction,
+// which is what a symboliser needs to name the calling line. Yields false for an address that
+// lies in no module, where the trace ends: nothing of the program runs outside one.
+bool writeFrame(Line& line, unsigned index, void* returnAddress) {
+    const auto at = reinterpret_cast<std::uintptr_t>(returnAddress) - 1;
     HMODULE module = nullptr;
     const bool found = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                          static_cast<LPCWSTR>(address), &module);
+                                          reinterpret_cast<LPCWSTR>(at), &module);
     const std::uintptr_t offset = at - reinterpret_cast<std::uintptr_t>(module);
     // Wine answers some addresses outside every image with the executable's own handle.
     if (!found || offset >= imageHeader(module).SizeOfImage) {
-        line.text("0x").hex(at).text(" (no module)");
-        return;
+        return false;
     }
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-    const wchar_t* name = path;
-    for (DWORD i = 0; i < length; ++i) {
-        if (path[i] == L'\\' || path[i] == L'/') {
-            name = path + i + 1;
-        }
-    }
+    // The loader's own record of the name, whole however long the module's path is.
+    wchar_t name[MAX_PATH];
+    const DWORD length = K32GetModuleBaseNameW(GetCurrentProcess(), module, name, MAX_PATH);
     char utf8[MAX_PATH * 3];
-    const int size = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(path + length - name),
-                                         utf8, sizeof utf8, nullptr, nullptr);
-    line.bytes(utf8, size > 0 ? static_cast<std::size_t>(size) : 0)
+    const int size = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), utf8,
+                                         sizeof utf8, nullptr, nullptr);
+    line.text("  #")
+        .number(index)
+        .text(" ")
+        .bytes(utf8, size > 0 ? static_cast<std::size_t>(size) : 0)
         .text("+0x")
         .hex(offset)
         .text(" (linked at 0x")
         .hex(static_cast<std::uintptr_t>(imageHeader(module).ImageBase) + offset)
         .text(")");
+    return true;
 }
 
 } // namespace
@@ -102,9 +104,9 @@ void fatalStop(const char* text) {
     void* frames[62]; // the most CaptureStackBackTrace takes on every Windows version
     const USHORT count = CaptureStackBackTrace(0, 62, frames, nullptr);
     line.text("calls in progress, innermost first:").write(out);
-    // Wine's walk goes on past the thread's first frame; the first null ends the real trace.
-    for (USHORT i = 0; i < count && frames[i]; ++i) {
-        writeFrame(line, i, frames[i]);
+    // Under Wine the walk goes on past the thread's first frame, and past the system's callback
+    // boundary into the window procedure, into addresses that lie in no module.
+    for (USHORT i = 0; i < count && writeFrame(line, i, frames[i]); ++i) {
         line.write(out);
     }
     ExitProcess(2);
