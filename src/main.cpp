@@ -6,9 +6,9 @@
 #include "viewer.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 static_assert(WM_DESTROY == 2 && WM_SIZE == 5 && WM_QUIT == 0x12);
 static_assert(SW_SHOWDEFAULT == 10 && PM_REMOVE == 1);
@@ -24,13 +24,22 @@ static_assert(GL_PROJECTION == 0x1701 && GL_MODELVIEW == 0x1700);
 
 bool GlInitialized = false;
 
-// The handle as an unsigned 64-bit decimal, and no format string that outside data could reach.
-[[noreturn]] static void stopOnFailedClientQuery(HWND window) {
-    char text[48] = "GetClientRect("; // 14 characters, at most 20 digits, 8 more and the NUL
-    const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
-    char* end = std::to_chars(text + 14, std::end(text), handle).ptr;
-    std::memcpy(end, ") failed", sizeof ") failed");
+// The fatal stop with a text made of two fixed parts around a number in decimal: no format
+// string, and a buffer that always fits.
+template <std::size_t beforeSize, std::size_t afterSize>
+[[noreturn]] static void stopWithNumber(const char (&before)[beforeSize], std::uint64_t number,
+                                        const char (&after)[afterSize]) {
+    constexpr std::size_t digits = 20; // of the largest 64-bit number
+    char text[beforeSize - 1 + digits + afterSize];
+    std::memcpy(text, before, beforeSize - 1);
+    char* end = std::to_chars(text + beforeSize - 1, text + beforeSize - 1 + digits, number).ptr;
+    std::memcpy(end, after, afterSize);
     fatalStop(text);
+}
+
+// The handle as its full pointer-sized value, unsigned.
+[[noreturn]] static void stopOnFailedClientQuery(HWND window) {
+    stopWithNumber("GetClientRect(", reinterpret_cast<std::uintptr_t>(window), ") failed");
 }
 
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -70,9 +79,14 @@ static HWND createWindow() {
     windowClass.hIconSm = win32.LoadIconW(nullptr, IDI_APPLICATION);
     win32.RegisterClassExW(&windowClass);
 
-    return win32.CreateWindowExW(0, className, L"Brenu OpenGL!", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, 400, 400, nullptr, nullptr, instance,
-                                 nullptr);
+    const HWND window = win32.CreateWindowExW(
+        0, className, L"Brenu OpenGL!", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+        CW_USEDEFAULT, 400, 400, nullptr, nullptr, instance, nullptr);
+    // With no window, GetDC would hand out the whole screen's device context.
+    if (!window) {
+        stopWithNumber("CreateWindowExW failed (error ", win32.GetLastError(), ")");
+    }
+    return window;
 }
 
 static void createContext(HWND window, HDC& dc, HGLRC& context) {

@@ -33,7 +33,8 @@
     X(wglDeleteContext)     \
     X(wglGetProcAddress)    \
     X(LoadLibraryA)         \
-    X(GetProcAddress)
+    X(GetProcAddress)       \
+    X(GetLastError)
 
 struct Win32Api {
 #define CUBE_WIN32_FIELD(name) decltype(&::name) name;

@@ -122,9 +122,12 @@ HWND WINAPI createWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWO
     log("CreateWindowExW", {hex(exStyle), text(className), text(title), hex(style), number(x),
                             number(y), number(width), number(height), handle(parent), handle(menu),
                             handle(module), handle(parameter)});
+    if (!script.created) {
+        return nullptr; // refused before any message, as a creation hook refuses
+    }
     record.destroyed = false;
     send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(384, 361)); // creation sizes the window
-    return window;
+    return script.created;
 }
 
 BOOL WINAPI showWindow(HWND w, int show) {
@@ -294,6 +297,11 @@ FARPROC WINAPI getProcAddress(HMODULE module, LPCSTR name) {
     return script.exported(name);
 }
 
+DWORD WINAPI getLastError() {
+    log("GetLastError", {});
+    return script.lastError;
+}
+
 const Win32Api recordingWin32 = {
     .GetModuleHandleW = getModuleHandleW,
     .LoadIconW = loadIconW,
@@ -320,6 +328,7 @@ const Win32Api recordingWin32 = {
     .wglGetProcAddress = wglGetProcAddress_,
     .LoadLibraryA = loadLibraryA,
     .GetProcAddress = getProcAddress,
+    .GetLastError = getLastError,
 };
 
 // OpenGL.

@@ -33,6 +33,8 @@ PROC recordingGl(const char* name);
 // What the stand-in answers; tests change it before they act.
 struct Script {
     std::deque<MSG> queue;          // taken by PeekMessageW, one a call
+    HWND created = window;          // what CreateWindowExW yields
+    DWORD lastError = 0;            // what GetLastError yields
     RECT client = {0, 0, 384, 361}; // what GetClientRect yields
     BOOL clientQuery = TRUE;        // GetClientRect's result
     bool sizeOnShow = false;        // ShowWindow sends WM_SIZE, as a maximising show would

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 using namespace standin;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
@@ -100,6 +102,39 @@ TEST_F(StartUp, MissingOpenGlStopsBeforeShowingWithTheNameAndStatus2) {
                   Not(HasSubstr("glActiveTexture")), Not(HasSubstr("glEnable")),
                   Not(HasSubstr("ShowWindow")), Not(HasSubstr("wglMakeCurrent(null")),
                   Not(HasSubstr("DestroyWindow")))));
+}
+
+// The calls that the stand-in echoed before the report, and the report's first line.
+std::vector<std::string> echoedUpToTheReport(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream stream(withoutCarriageReturns(output));
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+        if (line.starts_with("cube-viewer: fatal error: ")) {
+            break;
+        }
+    }
+    return lines;
+}
+
+// A refused creation stops at once with the system's error code: no GetDC, which would hand out
+// the whole screen's device context, and nothing after it.
+TEST_F(StartUp, ARefusedWindowStopsWithTheSystemsErrorAndStatus2) {
+    script.created = nullptr;
+    script.lastError = ERROR_CANNOT_FIND_WND_CLASS;
+    auto expected =
+        std::vector<std::string>(windowAndContext.begin(), windowAndContext.begin() + 6);
+    expected.push_back("GetLastError()");
+    expected.push_back("cube-viewer: fatal error: CreateWindowExW failed (error 1407)");
+    EXPECT_EXIT(
+        {
+            record.echo = true;
+            HWND w;
+            HDC d;
+            HGLRC c;
+            startUp(w, d, c);
+        },
+        ::testing::ExitedWithCode(2), ::testing::ResultOf(echoedUpToTheReport, expected));
 }
 
 } // namespace
