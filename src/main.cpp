@@ -163,7 +163,10 @@ void startUp(HWND& window, HDC& dc, HGLRC& context) {
     createContext(window, dc, context);
     loadOpenGl();
     setSceneState();
-    // After GlInitialized, so a WM_SIZE of the showing sets the viewport.
+    // The creation's WM_SIZE found GlInitialized false, and OpenGL's default viewport is already
+    // the client area the context was first made current on. The showing sends a WM_SIZE only
+    // when the start-up show state changes the size; coming after GlInitialized, it sets the
+    // viewport then.
     win32.ShowWindow(window, SW_SHOWDEFAULT);
     win32.UpdateWindow(window);
 }

@@ -1,6 +1,7 @@
-// The one table through which every Windows, GDI and WGL call of the program goes.
-// The program fills nothing itself: the real table holds the system's functions,
-// and tests swap in a recording stand-in of the same shape.
+// One table of the Windows, GDI and WGL calls that the viewer's start-up, frame loop, window
+// procedure, teardown and OpenGL loader make: the real table holds the system's functions, and
+// tests swap in a recording stand-in of the same shape. The fatal stop stands apart and calls
+// Windows directly, so that its report and its exit are real whatever fills the table.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
