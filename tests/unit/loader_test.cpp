@@ -49,17 +49,10 @@ bool inVersions(const char* name, std::initializer_list<const char*> versions) {
     return false;
 }
 
-class Loader : public Platform {
-protected:
-    void SetUp() override {
-        Platform::SetUp();
-        if (registry().size() != 8) {
-            GTEST_SKIP() << "no OpenGL registry at " << CUBE_GL_XML;
-        }
-    }
-};
+using Loader = Platform;
 
 TEST_F(Loader, ListIsTheRegistrysCoreOf1_0To2_1InByteOrder) {
+    ASSERT_EQ(registry().size(), 8u) << "OpenGL 1.0 to 2.1 features in " << CUBE_GL_XML;
     const std::pair<const char*, std::size_t> counts[] = {{"1_0", 306}, {"1_1", 30}, {"1_2", 4},
                                                           {"1_3", 46},  {"1_4", 47}, {"1_5", 19},
                                                           {"2_0", 93},  {"2_1", 6}};
