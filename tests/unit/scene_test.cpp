@@ -49,17 +49,27 @@ TEST_F(Scene, EveryFrameMakesTheSameCalls) {
 
 using Cube = Scene;
 
-TEST_F(Cube, IsOneBatchOfQuadsWithANormalBeforeEachFace) {
-    drawCube();
-    ASSERT_EQ(record.calls.size(), 32u);
-    EXPECT_EQ(record.calls.front(), "glBegin(0x0007)");
-    EXPECT_EQ(record.calls.back(), "glEnd()");
-    for (std::size_t face = 0; face < 6; ++face) {
-        EXPECT_THAT(record.calls[1 + face * 5], ::testing::StartsWith("glNormal3f("));
-        for (std::size_t corner = 1; corner <= 4; ++corner) {
-            EXPECT_THAT(record.calls[1 + face * 5 + corner], ::testing::StartsWith("glVertex3f("));
+// Each face as it must be sent: its normal, then its four corners in order, each as x, y, z.
+const char* const faceTable[6][5] = {
+    {"0, 0, 1", "-1, -1, 1", "1, -1, 1", "1, 1, 1", "-1, 1, 1"},
+    {"0, 0, -1", "-1, -1, -1", "-1, 1, -1", "1, 1, -1", "1, -1, -1"},
+    {"0, 1, 0", "-1, 1, -1", "-1, 1, 1", "1, 1, 1", "1, 1, -1"},
+    {"0, -1, 0", "-1, -1, -1", "1, -1, -1", "1, -1, 1", "-1, -1, 1"},
+    {"1, 0, 0", "1, -1, -1", "1, 1, -1", "1, 1, 1", "1, -1, 1"},
+    {"-1, 0, 0", "-1, -1, -1", "-1, -1, 1", "-1, 1, 1", "-1, 1, -1"},
+};
+
+TEST_F(Cube, SendsItsTableInOrderAsOneBatchOfQuads) {
+    std::vector<std::string> expected = {"glBegin(0x0007)"};
+    for (const auto& face : faceTable) {
+        expected.push_back(std::string("glNormal3f(") + face[0] + ")");
+        for (int corner = 1; corner <= 4; ++corner) {
+            expected.push_back(std::string("glVertex3f(") + face[corner] + ")");
         }
     }
+    expected.push_back("glEnd()");
+    drawCube();
+    EXPECT_EQ(record.calls, expected);
 }
 
 using Vec = std::array<float, 3>;
