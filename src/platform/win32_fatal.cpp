@@ -62,9 +62,9 @@ const IMAGE_OPTIONAL_HEADER& imageHeader(HMODULE module) {
         ->OptionalHeader;
 }
 
-// One frame at the call in progress: a return address less one lies in the call instruction,
-// which is what a symboliser needs to name the calling line. Yields false for an address that
-// lies in no module, where the trace ends: nothing of the program runs outside one.
+// Writes the frame of a call in progress: a return address less one lies in the call
+// instruction, which a symboliser needs to name the calling line. Yields false, and writes
+// nothing, for an address that lies in no module.
 bool writeFrame(Line& line, unsigned index, void* returnAddress) {
     const auto at = reinterpret_cast<std::uintptr_t>(returnAddress) - 1;
     HMODULE module = nullptr;
@@ -104,8 +104,8 @@ void fatalStop(const char* text) {
     void* frames[62]; // the most CaptureStackBackTrace takes on every Windows version
     const USHORT count = CaptureStackBackTrace(0, 62, frames, nullptr);
     line.text("calls in progress, innermost first:").write(out);
-    // Under Wine the walk goes on past the thread's first frame, and past the system's callback
-    // boundary into the window procedure, into addresses that lie in no module.
+    // Nothing of the program runs outside a module. Under Wine the walk goes on past the thread's
+    // first frame, and from the window procedure past the system's callback boundary, into junk.
     for (USHORT i = 0; i < count && writeFrame(line, i, frames[i]); ++i) {
         line.write(out);
     }
