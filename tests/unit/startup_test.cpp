@@ -82,18 +82,19 @@ TEST_F(StartUp, ShowingComesAfterLoadingSoItsResizeSetsTheViewport) {
                                         "glViewport(0, 0, 384, 361)", "UpdateWindow(window)"}));
 }
 
-// The stand-in echoes its calls to standard error, where the death test can read them.
+// Start-up with the stand-in echoing its calls to standard error, where a death test reads them.
+void startUpEchoing() {
+    record.echo = true;
+    HWND w;
+    HDC d;
+    HGLRC c;
+    startUp(w, d, c);
+}
+
 TEST_F(StartUp, MissingOpenGlStopsBeforeShowingWithTheNameAndStatus2) {
     script.wglAnswer = [](const char*) { return PROC(nullptr); };
     EXPECT_EXIT(
-        {
-            record.echo = true;
-            HWND w;
-            HDC d;
-            HGLRC c;
-            startUp(w, d, c);
-        },
-        ::testing::ExitedWithCode(2),
+        startUpEchoing(), ::testing::ExitedWithCode(2),
         ::testing::ResultOf(
             withoutCarriageReturns,
             AllOf(HasSubstr("wglMakeCurrent(dc, context)\n"),
@@ -126,15 +127,8 @@ TEST_F(StartUp, ARefusedWindowStopsWithTheSystemsErrorAndStatus2) {
         std::vector<std::string>(windowAndContext.begin(), windowAndContext.begin() + 6);
     expected.push_back("GetLastError()");
     expected.push_back("cube-viewer: fatal error: CreateWindowExW failed (error 1407)");
-    EXPECT_EXIT(
-        {
-            record.echo = true;
-            HWND w;
-            HDC d;
-            HGLRC c;
-            startUp(w, d, c);
-        },
-        ::testing::ExitedWithCode(2), ::testing::ResultOf(echoedUpToTheReport, expected));
+    EXPECT_EXIT(startUpEchoing(), ::testing::ExitedWithCode(2),
+                ::testing::ResultOf(echoedUpToTheReport, expected));
 }
 
 } // namespace
