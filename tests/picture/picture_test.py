@@ -38,9 +38,8 @@ def sizes(checks, viewer):
 
 def minimised_and_back(checks, viewer, before, seconds):
     viewer.driver("minimize")
-    time.sleep(0.5)
     checks.expect(viewer.client()[2:] == [0, 0], "minimised: the client area is 0x0")
-    time.sleep(seconds)
+    time.sleep(seconds)  # minimised for that long, the frame loop running
     viewer.driver("restore")
     checks.expect(viewer.running(), "the viewer runs after minimise and restore")
     after = viewer.grab()
