@@ -70,6 +70,13 @@ void minimizeCommand(HWND window, const int*) {
     waitFor(5, "the window to be minimised", [&] { return IsIconic(window) != FALSE; });
 }
 
+void maximizeCommand(HWND window, const int*) {
+    show(window, SW_MAXIMIZE, "ShowWindow(SW_MAXIMIZE) to return");
+    waitFor(5, "the window to be maximised", [&] { return IsZoomed(window) != FALSE; });
+    settledClient(window);
+    printWindow(window);
+}
+
 void restoreCommand(HWND window, const int*) {
     show(window, SW_RESTORE, "ShowWindow(SW_RESTORE) to return");
     waitFor(5, "the window to be neither minimised nor maximised",
@@ -95,6 +102,7 @@ constexpr Command commands[] = {
     {.name = "wait-window", .arguments = "", .run = waitWindowCommand},
     {.name = "client", .arguments = "W H", .run = clientCommand},
     {.name = "minimize", .arguments = "", .run = minimizeCommand},
+    {.name = "maximize", .arguments = "", .run = maximizeCommand},
     {.name = "restore", .arguments = "", .run = restoreCommand},
     {.name = "storm", .arguments = "N", .run = stormCommand},
     {.name = "close", .arguments = "", .run = closeCommand},
@@ -115,7 +123,7 @@ int argumentCount(const Command& command) {
                      *command.arguments ? " " : "", command.arguments);
     }
     std::fputs("\n  acts on the window of class \"BrenuOpenGL!--Class\" titled \"Brenu OpenGL!\";"
-               " wait-window\n  and client print the window as they leave it\n",
+               " wait-window,\n  client and maximize print the window as they leave it\n",
                stderr);
     std::exit(1);
 }
