@@ -97,7 +97,7 @@ Viewer start(const char* path) {
         fail("could not put the viewer in its job: error %lu", GetLastError());
     }
     ResumeThread(viewer.process.hThread);
-    Search search = {viewer.process.dwProcessId, nullptr};
+    Search search = {.process = viewer.process.dwProcessId, .found = nullptr};
     waitFor(30, "a window of class \"BrenuOpenGL!--Class\" titled \"Brenu OpenGL!\" of the viewer",
             [&] {
                 EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
@@ -138,7 +138,7 @@ struct Ending {
 Ending expectExit(const Viewer& viewer, double since, double seconds, const char* after) {
     char what[160];
     std::snprintf(what, sizeof what, "the viewer to end after %s", after);
-    Ending ending = {-1, -1};
+    Ending ending = {.windowHidden = -1, .processEnded = -1};
     waitFor(seconds, what, [&] {
         if (ending.windowHidden < 0 && !IsWindowVisible(viewer.window)) {
             ending.windowHidden = now() - since;
