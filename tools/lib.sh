@@ -4,6 +4,7 @@
 CUBE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 CUBE_BUILD=${CUBE_BUILD:-$CUBE_ROOT/build/mingw}
 CUBE_PIDS=()
+CUBE_PRIVATE_DISPLAY= # set by cube_start_xvfb
 
 cube_log() { printf '== %s\n' "$*" >&2; }
 
@@ -57,6 +58,7 @@ cube_start_xvfb() {
     done
     [ -s "$numberFile" ] || { cube_log "Xvfb did not start within 10 s"; return 1; }
     export DISPLAY=":$(tr -d '\n' <"$numberFile")"
+    CUBE_PRIVATE_DISPLAY=1
     rm -f "$numberFile"
     cube_log "Xvfb on $DISPLAY"
 }
@@ -77,7 +79,15 @@ cube_start_wine() {
     wineserver -f -p &
     CUBE_WINESERVER_PID=$!
     CUBE_PIDS+=("$CUBE_WINESERVER_PID")
-    # The first program of a server starts Wine's own services, which inherit its open files
-    # and outlive it; start them here, away from any pipe a test reads to its end.
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    # With no window manager (a private display), Wine's managed windows cost about 2 s at each
+    # DestroyWindow and do not maximise; a user's desktop keeps Wine's default. Set per run, as
+    # the prefix is shared. This first program of the server also starts Wine's services, which
+    # inherit its open files and outlive it: here, away from any pipe a test reads to its end.
+    local key='HKCU\Software\Wine\X11 Driver'
+    if [ -n "${CUBE_PRIVATE_DISPLAY:-}" ]; then
+        wine reg add "$key" /v Managed /d N /f </dev/null >/dev/null 2>&1 ||
+            { cube_log "could not make Wine's windows unmanaged"; return 1; }
+    else
+        wine reg delete "$key" /v Managed /f </dev/null >/dev/null 2>&1 || true
+    fi
 }

@@ -81,6 +81,39 @@ def silhouette(width, height):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+# ---- Waiting --------------------------------------------------------------------------------
+
+
+def wait_for(seconds, what, condition, pause=0.01):
+    """Tries condition until it yields a true value, at most seconds; yields that value.
+
+    Raises TimeoutError saying what it waited for if it has not."""
+    end = time.monotonic() + seconds
+    while not (result := condition()):
+        if time.monotonic() > end:
+            raise TimeoutError(f"waited {seconds} s for {what}")
+        time.sleep(pause)
+    return result
+
+
+def run(command, seconds):
+    """Runs a command to its end, at most seconds; yields its exit status and its output."""
+    # Wine's helper processes (winedevice) outlive their starter and inherit its descriptors,
+    # so no pipe is handed to a command: one would never see its end.
+    with tempfile.TemporaryFile() as output:
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output,
+                                   stderr=subprocess.STDOUT)
+        try:
+            wait_for(seconds, f"{' '.join(map(str, command))} to end",
+                     lambda: process.poll() is not None)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        output.seek(0)
+        return process.returncode, output.read()
+
+
 # ---- Images ---------------------------------------------------------------------------------
 
 
@@ -145,8 +178,9 @@ def parse_ppm(blob):
 
 
 def grab_screen():
-    blob = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True,
-                          capture_output=True, timeout=30).stdout
+    status, blob = run(["import", "-window", "root", "-depth", "8", "ppm:-"], 30)
+    if status != 0:
+        raise RuntimeError(f"import: exit status {status}: {blob.decode(errors='replace')}")
     return parse_ppm(blob)
 
 
@@ -215,17 +249,22 @@ class Viewer:
         self.wine_run, self.driver_exe = wine_run, driver
         if not os.environ.get("DISPLAY"):
             raise RuntimeError("DISPLAY is not set: run under tools/test or after cube_start_xvfb")
-        # Wine's helper processes (winedevice) outlive their starter and inherit its descriptors,
-        # so no pipe is handed to Wine: one would never see its end.
+        # No pipe to Wine, as in run().
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen([wine_run, viewer], stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         try:
-            self.driver("wait-window")
+            x, y, w, h = self.client()
+
+            def drawn():
+                image = crop(grab_screen(), x, y, w, h)
+                return image.bounds(image.pixel(0, 0)) is not None
+
+            # The window shows, blank, before its first frame is drawn.
+            wait_for(10, "the first frame: a client area of more than one colour", drawn)
         except BaseException:
             self.__exit__()
             raise
-        time.sleep(1.0)  # the window shows before its first frame is drawn
 
     def __enter__(self):
         return self
@@ -241,12 +280,8 @@ class Viewer:
 
     def driver(self, *command, check=True):
         """Runs one driver command; yields the fields of the window line it prints."""
-        with tempfile.TemporaryFile() as output:
-            status = subprocess.run([self.wine_run, self.driver_exe, *map(str, command)],
-                                    stdin=subprocess.DEVNULL, stdout=output,
-                                    stderr=subprocess.STDOUT, timeout=30).returncode
-            output.seek(0)
-            text = output.read().decode(errors="replace")
+        status, output = run([self.wine_run, self.driver_exe, *map(str, command)], 30)
+        text = output.decode(errors="replace")
         if check and status != 0:
             raise RuntimeError(f"e2e-driver {' '.join(map(str, command))}: exit status {status}: {text.strip()}")
         fields = dict(item.split("=", 1) for item in text.split() if "=" in item)
@@ -258,29 +293,32 @@ class Viewer:
     def client(self):
         return self.driver("wait-window")["client"]
 
-    def grab(self, tries=20):
+    def grab(self):
         """The client area as it shows on the screen, once two grabs in a row agree."""
         x, y, w, h = self.client()
-        last = None
-        for _ in range(tries):
-            image = crop(grab_screen(), x, y, w, h)
-            if last is not None and image.data == last.data:
-                break
-            last = image
-            time.sleep(0.2)
-        return image
+        grabs = [None]
+
+        def settled():
+            grabs.append(crop(grab_screen(), x, y, w, h))
+            return grabs[-2] is not None and grabs[-2].data == grabs[-1].data
+
+        wait_for(10, f"the picture of the {w}x{h} client area to settle (two grabs alike)",
+                 settled, pause=0.2)
+        return grabs[-1]
 
     def close(self, checks):
         self.driver("close")
-        try:
-            status = self.process.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            status = None
-        checks.expect(status == 0, f"the viewer ends with exit status 0 on close: {status}")
+        wait_for(10, "the viewer to end after close", lambda: not self.running())
+        checks.expect(self.process.returncode == 0,
+                      f"the viewer ends with exit status 0 on close: {self.process.returncode}")
 
 
 def main(cases):
-    """Runs the case named by argv[1] with the paths of wine-run, cube-viewer.exe, e2e-driver.exe."""
+    """Runs the case named by argv[1] with the paths of wine-run, cube-viewer.exe, e2e-driver.exe;
+    or, given list, prints the names of the cases, one a line."""
+    if sys.argv[1:] == ["list"]:
+        print("\n".join(cases))
+        return
     name, wine_run, viewer, driver = sys.argv[1:5]
     checks = Checks()
     started = time.monotonic()

@@ -38,9 +38,8 @@ def sizes(checks, viewer):
 
 def minimised_and_back(checks, viewer, before, seconds):
     viewer.driver("minimize")
-    time.sleep(0.5)
     checks.expect(viewer.client()[2:] == [0, 0], "minimised: the client area is 0x0")
-    time.sleep(seconds)
+    time.sleep(seconds)  # minimised for that long, the frame loop running
     viewer.driver("restore")
     checks.expect(viewer.running(), "the viewer runs after minimise and restore")
     after = viewer.grab()
@@ -68,5 +67,25 @@ def storm(checks, viewer):
     minimised_and_back(checks, viewer, image, 3)
 
 
+def maximised(checks, viewer):
+    before, area = viewer.grab(), viewer.client()
+    screen = picture.grab_screen()
+    # With no taskbar the work area is the whole screen; the frame hangs off its edges.
+    x, y, w, h = viewer.driver("maximize")["client"]
+    checks.expect(x == 0 and w == screen.width and y > 0 and y + h == screen.height,
+                  f"maximised: the client area {w}x{h} at ({x}, {y}) spans the "
+                  f"{screen.width}x{screen.height} screen below the caption")
+    picture.check_picture(checks, viewer.grab(), f"maximised {w}x{h}")
+    viewer.driver("restore")
+    restored = viewer.client()
+    checks.expect(restored == area, f"restored: the client area is {restored}, as before {area}")
+    after = viewer.grab()
+    picture.check_picture(checks, after, "restored")
+    checks.expect(before.largest_difference(after) <= 1,
+                  f"restored, the picture is as before maximising (largest difference "
+                  f"{before.largest_difference(after)})")
+
+
 if __name__ == "__main__":
-    picture.main({"first": first, "sizes": sizes, "steady": steady, "storm": storm})
+    picture.main({"first": first, "sizes": sizes, "steady": steady, "storm": storm,
+                  "maximised": maximised})

@@ -1,107 +1,29 @@
-// Drives cube-viewer.exe from another process, as a user or another program would.
-// Usage: e2e-driver wait-window | client W H | minimize | restore | close
-//          act on the window found by class and title; print what they find.
-//        e2e-driver case <name> <cube-viewer.exe>
-//          start the viewer, check one behaviour of it, print a summary line.
+// The end-to-end cases: each starts cube-viewer.exe itself, works only on that process's window,
+// checks one behaviour of it and prints a summary line. CTest runs one case a run.
+// Usage: e2e-cases list | e2e-cases <case> <cube-viewer.exe>
 // Exits 0 on success, 1 on failure.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "window.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <functional>
-#include <iterator>
 
 namespace {
 
-constexpr wchar_t viewerClass[] = L"BrenuOpenGL!--Class";
-constexpr wchar_t viewerTitle[] = L"Brenu OpenGL!";
+using namespace e2e;
 
 HANDLE startedProcess = nullptr; // the viewer a case started, ended if the case fails
 bool summaryOpen = false;        // a case's summary line is half printed
 
-[[noreturn]] void fail(const char* format, ...) {
+void endCase() {
     if (summaryOpen) {
         std::printf("FAILED\n");
         std::fflush(stdout);
     }
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::fputs("e2e-driver: ", stderr);
-    std::vfprintf(stderr, format, arguments);
-    std::fputs("\n", stderr);
-    va_end(arguments);
     if (startedProcess) {
         TerminateProcess(startedProcess, 1);
     }
-    std::exit(1);
-}
-
-// Waits up to seconds for the viewer's window.
-HWND waitWindow(double seconds) {
-    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
-    for (;;) {
-        if (HWND window = FindWindowW(viewerClass, viewerTitle)) {
-            return window;
-        }
-        if (GetTickCount64() > end) {
-            fail("no window of class \"BrenuOpenGL!--Class\" titled \"Brenu OpenGL!\" appeared");
-        }
-        Sleep(20);
-    }
-}
-
-void printWindow(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    POINT origin = {0, 0};
-    ClientToScreen(window, &origin);
-    RECT outer;
-    GetWindowRect(window, &outer);
-    DWORD process = 0;
-    const DWORD thread = GetWindowThreadProcessId(window, &process);
-    std::printf("window=%llu thread=%lu process=%lu client=%ld,%ld,%ld,%ld outer=%ld,%ld,%ld,%ld\n",
-                static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)), thread,
-                process, origin.x, origin.y, client.right, client.bottom, outer.left, outer.top,
-                outer.right - outer.left, outer.bottom - outer.top);
-}
-
-// How much wider and taller the outer rectangle is than the client area, for the window's styles.
-SIZE frameOf(HWND window) {
-    RECT frame = {0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
-    return {frame.right - frame.left, frame.bottom - frame.top};
-}
-
-// Sets the outer size so that the client area becomes width by height, and waits for it.
-void setClientSize(HWND window, int width, int height) {
-    const SIZE frame = frameOf(window);
-    SetWindowPos(window, nullptr, 0, 0, width + frame.cx, height + frame.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    for (int i = 0; i < 250; ++i) {
-        RECT client;
-        GetClientRect(window, &client);
-        if (client.right == width && client.bottom == height) {
-            return;
-        }
-        Sleep(20);
-    }
-    fail("the client area did not take the size asked for within 5 s");
-}
-
-// ---- Cases: the driver starts the viewer itself and works only on that process's window.
-
-double now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 struct Viewer {
@@ -131,23 +53,14 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-// Runs a call that blocks until the viewer answers (a SetWindowPos or ShowWindow on another
-// thread's window is a sent message), failing if it takes longer than seconds.
-void within(double seconds, const char* what, std::function<void()> call) {
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void* parameter) -> DWORD {
-            (*static_cast<std::function<void()>*>(parameter))();
-            return 0;
-        },
-        &call, 0, nullptr);
-    if (!thread) {
-        fail("CreateThread failed with error %lu", GetLastError());
-    }
-    if (WaitForSingleObject(thread, static_cast<DWORD>(seconds * 1000)) != WAIT_OBJECT_0) {
-        fail("%s did not return within %g s: the viewer does not answer", what, seconds);
-    }
-    CloseHandle(thread);
+DWORD exitStatus(const Viewer& viewer) {
+    DWORD status = 0;
+    GetExitCodeProcess(viewer.process.hProcess, &status);
+    return status;
+}
+
+bool ended(const Viewer& viewer) {
+    return WaitForSingleObject(viewer.process.hProcess, 0) == WAIT_OBJECT_0;
 }
 
 Viewer start(const char* path) {
@@ -164,7 +77,8 @@ Viewer start(const char* path) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    // The viewer runs in a job that ends it when the driver ends, however (a test timeout too).
+    // The viewer runs in a job that ends it when the cases program ends, however (a test timeout
+    // too).
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -183,23 +97,16 @@ Viewer start(const char* path) {
         fail("could not put the viewer in its job: error %lu", GetLastError());
     }
     ResumeThread(viewer.process.hThread);
-    Search search = {viewer.process.dwProcessId, nullptr};
-    for (;;) {
-        EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            break;
-        }
-        DWORD status = 0;
-        if (GetExitCodeProcess(viewer.process.hProcess, &status) && status != STILL_ACTIVE) {
-            fail("the viewer ended with exit status %lu before its window appeared", status);
-        }
-        if (now() - begin > 30) {
-            fail("no window of class \"BrenuOpenGL!--Class\" titled \"Brenu OpenGL!\" of "
-                 "process %lu appeared within 30 s",
-                 viewer.process.dwProcessId);
-        }
-        Sleep(10);
-    }
+    Search search = {.process = viewer.process.dwProcessId, .found = nullptr};
+    waitFor(30, "a window of class \"BrenuOpenGL!--Class\" titled \"Brenu OpenGL!\" of the viewer",
+            [&] {
+                EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+                if (!search.found && ended(viewer)) {
+                    fail("the viewer ended with exit status %lu before its window appeared",
+                         exitStatus(viewer));
+                }
+                return search.found != nullptr;
+            });
     viewer.windowAfter = now() - begin;
     viewer.window = search.found;
     viewer.thread = GetWindowThreadProcessId(viewer.window, nullptr);
@@ -213,18 +120,14 @@ Viewer start(const char* path) {
 // The viewer is still running, its window is there, and it answers a sent message: it takes
 // sent messages in its frame loop's PeekMessageW, so an answer shows the loop still runs.
 void expectRunning(const Viewer& viewer, const char* when) {
-    DWORD status = 0;
-    GetExitCodeProcess(viewer.process.hProcess, &status);
-    if (status != STILL_ACTIVE) {
-        fail("the viewer ended with exit status %lu %s", status, when);
+    if (ended(viewer)) {
+        fail("the viewer ended with exit status %lu %s", exitStatus(viewer), when);
     }
     if (!IsWindow(viewer.window)) {
         fail("the viewer's window is gone %s", when);
     }
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(viewer.window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) {
-        fail("the viewer did not answer a sent WM_NULL within 10 s %s", when);
-    }
+    within(10, "the viewer to answer a sent WM_NULL",
+           [&] { SendMessageW(viewer.window, WM_NULL, 0, 0); });
 }
 
 struct Ending {
@@ -233,24 +136,21 @@ struct Ending {
 
 // Waits up to seconds for the viewer to end; it must end with exit status 0.
 Ending expectExit(const Viewer& viewer, double since, double seconds, const char* after) {
-    const double begin = now();
-    Ending ending = {-1, -1};
-    while (WaitForSingleObject(viewer.process.hProcess, 1) == WAIT_TIMEOUT) {
+    char what[160];
+    std::snprintf(what, sizeof what, "the viewer to end after %s", after);
+    Ending ending = {.windowHidden = -1, .processEnded = -1};
+    waitFor(seconds, what, [&] {
         if (ending.windowHidden < 0 && !IsWindowVisible(viewer.window)) {
             ending.windowHidden = now() - since;
         }
-        if (now() - begin > seconds) {
-            fail("the viewer did not end within %g s after %s", seconds, after);
-        }
-    }
+        return ended(viewer);
+    });
     ending.processEnded = now() - since;
     if (ending.windowHidden < 0) {
         ending.windowHidden = ending.processEnded;
     }
-    DWORD status = 0;
-    GetExitCodeProcess(viewer.process.hProcess, &status);
-    if (status != 0) {
-        fail("the viewer ended with exit status %lu after %s, not 0", status, after);
+    if (exitStatus(viewer) != 0) {
+        fail("the viewer ended with exit status %lu after %s, not 0", exitStatus(viewer), after);
     }
     startedProcess = nullptr;
     return ending;
@@ -276,29 +176,23 @@ void expectEqual(const char* what, unsigned long long got, unsigned long long wa
 // counts the refusal. Yields false if the window is gone and mayBeGone, else fails.
 bool post(HWND window, DWORD thread, UINT message, WPARAM wParam, unsigned& refused,
           bool mayBeGone = false) {
-    const double begin = now();
-    while (!(window ? PostMessageW(window, message, wParam, 0)
-                    : PostThreadMessageW(thread, message, wParam, 0))) {
+    bool posted = false;
+    waitFor(30, "room in the viewer's message queue", [&] {
+        if (window ? PostMessageW(window, message, wParam, 0)
+                   : PostThreadMessageW(thread, message, wParam, 0)) {
+            return posted = true;
+        }
         const DWORD error = GetLastError();
         if (mayBeGone && error == ERROR_INVALID_WINDOW_HANDLE) {
-            return false;
+            return true;
         }
         if (error != ERROR_NOT_ENOUGH_QUOTA) {
             fail("posting message 0x%x failed with error %lu", message, error);
         }
-        if (now() - begin > 30) {
-            fail("the viewer's message queue stayed full for 30 s");
-        }
         ++refused;
-        Sleep(1);
-    }
-    return true;
-}
-
-SIZE outerSize(HWND window) {
-    RECT outer;
-    GetWindowRect(window, &outer);
-    return {outer.right - outer.left, outer.bottom - outer.top};
+        return false;
+    });
+    return posted;
 }
 
 // What the system makes of an outer size asked for: within the window's tracking limits.
@@ -313,7 +207,7 @@ SIZE tracked(SIZE asked) {
 // Resizes through a bounded SetWindowPos; then the outer size must be the tracked one and the
 // client area the rest of it inside the frame. Yields the client area's size.
 SIZE resize(const Viewer& viewer, SIZE asked) {
-    within(10, "SetWindowPos", [&] {
+    within(10, "SetWindowPos to return", [&] {
         SetWindowPos(viewer.window, nullptr, 0, 0, asked.cx, asked.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     });
@@ -323,29 +217,7 @@ SIZE resize(const Viewer& viewer, SIZE asked) {
         fail("asked for %ldx%ld, the outer size is %ldx%ld, not %ldx%ld", asked.cx, asked.cy,
              got.cx, got.cy, wanted.cx, wanted.cy);
     }
-    // Wine may grow a window afterwards, from an X event, to keep its client area at least one
-    // pixel high; so the client area is compared with the outer size once the two agree.
-    const SIZE frame = frameOf(viewer.window);
-    for (int i = 0;; ++i) {
-        const SIZE outer = outerSize(viewer.window);
-        const LONG clientWidth = outer.cx - frame.cx;
-        const LONG clientHeight = outer.cy - frame.cy;
-        RECT client;
-        GetClientRect(viewer.window, &client);
-        if (client.right == (clientWidth > 0 ? clientWidth : 0) &&
-            client.bottom == (clientHeight > 0 ? clientHeight : 0)) {
-            return {client.right, client.bottom};
-        }
-        if (i == 100) {
-            fail("at outer size %ldx%ld the client area is %ldx%ld, not %ldx%ld, after 2 s",
-                 outer.cx, outer.cy, client.right, client.bottom, clientWidth, clientHeight);
-        }
-        Sleep(20);
-    }
-}
-
-SIZE beyondScreen() {
-    return {GetSystemMetrics(SM_CXSCREEN) + 300, GetSystemMetrics(SM_CYSCREEN) + 300};
+    return settledClient(viewer.window);
 }
 
 void windowCase(const Viewer& viewer) {
@@ -391,19 +263,19 @@ void resizeCase(const Viewer& viewer) {
 }
 
 void minimizeRestoreCase(const Viewer& viewer) {
-    // Runs for about a second in the given state, checking it all the while.
+    // Runs for a second in the given state, checking it all the while.
     const auto keep = [&](bool iconic, const char* when) {
-        for (int i = 0; i < 10; ++i) {
+        for (const double end = now() + 1; now() < end; Sleep(100)) {
             if ((IsIconic(viewer.window) != FALSE) != iconic) {
                 fail("the window is %s %s", iconic ? "not minimised" : "minimised", when);
             }
             expectRunning(viewer, when);
-            Sleep(100);
         }
     };
-    within(10, "ShowWindow(SW_MINIMIZE)", [&] { ShowWindow(viewer.window, SW_MINIMIZE); });
+    within(10, "ShowWindow(SW_MINIMIZE) to return",
+           [&] { ShowWindow(viewer.window, SW_MINIMIZE); });
     keep(true, "after SW_MINIMIZE");
-    within(10, "ShowWindow(SW_RESTORE)", [&] { ShowWindow(viewer.window, SW_RESTORE); });
+    within(10, "ShowWindow(SW_RESTORE) to return", [&] { ShowWindow(viewer.window, SW_RESTORE); });
     keep(false, "after SW_RESTORE");
     const SIZE outer = outerSize(viewer.window);
     if (outer.cx != 400 || outer.cy != 400) {
@@ -468,7 +340,7 @@ void quitUnderLoadCase(const Viewer& viewer) {
     }
     const double posted = now() - begin;
     double minimised = -1;
-    while (WaitForSingleObject(viewer.process.hProcess, 1) == WAIT_TIMEOUT) {
+    waitFor(180, "the viewer to end after WM_QUIT behind 3000 messages", [&] {
         const bool iconic = IsIconic(viewer.window);
         if (!iconic && IsWindow(viewer.window) && minimised >= 0) {
             fail("the viewer went on past the WM_QUIT: it took the SC_RESTORE posted after it");
@@ -476,10 +348,8 @@ void quitUnderLoadCase(const Viewer& viewer) {
         if (iconic && minimised < 0) {
             minimised = now() - begin;
         }
-        if (now() - begin > 180) {
-            fail("the viewer did not end within 180 s after WM_QUIT behind %u messages", before);
-        }
-    }
+        return ended(viewer);
+    });
     if (minimised < 0) {
         fail("the viewer ended without taking the SC_MINIMIZE posted before the WM_QUIT");
     }
@@ -491,23 +361,6 @@ void quitUnderLoadCase(const Viewer& viewer) {
                 "have needed about %.1f s more\n",
                 before, after, posted, refused, minimised, pass * 1000, ending.processEnded,
                 after + 1, pass * (after + 1));
-}
-
-// The i-th size of a resize storm: a sweep from 0x0 to past the screen's size.
-SIZE stormSize(int i, SIZE beyond) {
-    return {(i * 97) % (beyond.cx + 1), (i * 61) % (beyond.cy + 1)};
-}
-
-// One-shot: count outer sizes of a storm on the viewer's window, one SetWindowPos each.
-void storm(HWND window, int count) {
-    const SIZE beyond = beyondScreen();
-    const double begin = now();
-    for (int i = 0; i < count; ++i) {
-        const SIZE size = stormSize(i, beyond);
-        SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    std::printf("storm of %d resizes in %.3f s\n", count, now() - begin);
 }
 
 void resizeStormCloseCase(const Viewer& viewer) {
@@ -527,13 +380,11 @@ void resizeStormCloseCase(const Viewer& viewer) {
         const SIZE size = stormSize(i, beyond);
         const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
                            (i % 2 ? static_cast<UINT>(SWP_ASYNCWINDOWPOS) : 0u);
-        within(10, "SetWindowPos", [&] {
+        within(10, "SetWindowPos to return", [&] {
             accepted += SetWindowPos(viewer.window, nullptr, 0, 0, size.cx, size.cy, flags) ? 1 : 0;
         });
-        DWORD status = 0;
-        GetExitCodeProcess(viewer.process.hProcess, &status);
-        if (i < calls / 2 && status != STILL_ACTIVE) {
-            fail("the viewer ended with exit status %lu before the WM_CLOSE", status);
+        if (i < calls / 2 && ended(viewer)) {
+            fail("the viewer ended with exit status %lu before the WM_CLOSE", exitStatus(viewer));
         }
     }
     const double storm = now() - begin;
@@ -543,69 +394,49 @@ void resizeStormCloseCase(const Viewer& viewer) {
                 calls, storm, accepted, calls / 2, ending.processEnded);
 }
 
-int oneShot(int argc, char** argv) {
-    const char* command = argv[1];
-    HWND window = waitWindow(20);
-    if (std::strcmp(command, "wait-window") == 0) {
-        printWindow(window);
-    } else if (std::strcmp(command, "client") == 0 && argc == 4) {
-        setClientSize(window, std::atoi(argv[2]), std::atoi(argv[3]));
-        printWindow(window);
-    } else if (std::strcmp(command, "minimize") == 0) {
-        ShowWindow(window, SW_MINIMIZE);
-    } else if (std::strcmp(command, "restore") == 0) {
-        ShowWindow(window, SW_RESTORE);
-    } else if (std::strcmp(command, "storm") == 0 && argc == 3) {
-        storm(window, std::atoi(argv[2]));
-    } else if (std::strcmp(command, "close") == 0) {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    } else {
-        fail("unknown command");
-    }
-    return 0;
-}
-
 struct Case {
     const char* name;
     void (*run)(const Viewer&);
 };
 
 constexpr Case cases[] = {
-    {"window", windowCase},
-    {"resize", resizeCase},
-    {"minimize-restore", minimizeRestoreCase},
-    {"close", closeCase},
-    {"quit-message", quitMessageCase},
-    {"flood", floodCase},
-    {"quit-under-load", quitUnderLoadCase},
-    {"resize-storm-close", resizeStormCloseCase},
+    {.name = "window", .run = windowCase},
+    {.name = "resize", .run = resizeCase},
+    {.name = "minimize-restore", .run = minimizeRestoreCase},
+    {.name = "close", .run = closeCase},
+    {.name = "quit-message", .run = quitMessageCase},
+    {.name = "flood", .run = floodCase},
+    {.name = "quit-under-load", .run = quitUnderLoadCase},
+    {.name = "resize-storm-close", .run = resizeStormCloseCase},
 };
 
-int runCase(const char* name, const char* path) {
+[[noreturn]] void failWithUsage() {
+    std::fputs("usage: e2e-cases list | e2e-cases <case> <cube-viewer.exe>\n  cases:", stderr);
     for (const Case& c : cases) {
-        if (std::strcmp(c.name, name) == 0) {
-            const Viewer viewer = start(path);
-            std::printf("%s: window after %.3f s; ", name, viewer.windowAfter);
-            summaryOpen = true;
-            c.run(viewer);
-            return 0;
-        }
+        std::fprintf(stderr, " %s", c.name);
     }
-    fail("unknown case %s", name);
+    std::fputs("\n", stderr);
+    std::exit(1);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fail("usage: e2e-driver wait-window | client W H | minimize | restore | close | "
-             "storm N | case <name> <cube-viewer.exe>");
-    }
-    if (std::strcmp(argv[1], "case") == 0) {
-        if (argc != 4) {
-            fail("usage: e2e-driver case <name> <cube-viewer.exe>");
+    reportFailuresAs("e2e-cases", endCase);
+    if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
+        for (const Case& c : cases) {
+            std::printf("%s\n", c.name);
         }
-        return runCase(argv[2], argv[3]);
+        return 0;
     }
-    return oneShot(argc, argv);
+    for (const Case& c : cases) {
+        if (argc == 3 && std::strcmp(argv[1], c.name) == 0) {
+            const Viewer viewer = start(argv[2]);
+            std::printf("%s: window after %.3f s; ", c.name, viewer.windowAfter);
+            summaryOpen = true;
+            c.run(viewer);
+            return 0;
+        }
+    }
+    failWithUsage();
 }
