@@ -7,9 +7,12 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET x86_64-w64-mingw32)
 set(CMAKE_CXX_COMPILER_TARGET x86_64-w64-mingw32)
-# The tests read the executables with mingw-w64's GNU binutils, as in the GCC build.
-find_program(CMAKE_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
-find_program(CMAKE_ADDR2LINE x86_64-w64-mingw32-addr2line REQUIRED)
+# The archiver and the tools that the tests read executables with are mingw-w64's GNU binutils,
+# as in the GCC build, and not LLVM's, which clang and lld do not bring.
+foreach(tool AR RANLIB OBJDUMP ADDR2LINE)
+  string(TOLOWER ${tool} name)
+  find_program(CMAKE_${tool} x86_64-w64-mingw32-${name} REQUIRED)
+endforeach()
 
 # mingw-w64's own tree in place of the host's /usr/include and /usr/lib; after clang's own
 # headers it searches /usr/x86_64-w64-mingw32/include.
