@@ -34,8 +34,8 @@ endforeach()
 
 # Linked by lld, as clang's own mingw-w64 environments do: GNU ld reports each type_info that
 # clang's objects share with libstdc++, whose copies GCC pads and marks as same-size only.
-# libgcc and libstdc++ come from GCC's folder; winpthread, which GCC's posix build always links,
-# is named.
+# libgcc and libstdc++ come from GCC's folder; -pthread adds winpthread, which GCC's posix build
+# always links.
 execute_process(COMMAND ${cube_mingw_gxx} -print-libgcc-file-name
   OUTPUT_VARIABLE cube_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 get_filename_component(cube_gcc_libraries ${cube_libgcc} DIRECTORY)
