@@ -40,12 +40,20 @@ template <typename Function> Function typed(PROC address) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
 }
 
+// A typed call has the entry point's own parameters, so that each argument converts at the call
+// site as in a direct call: a constant that fits its parameter needs no cast.
+template <EntryPoint index, typename Function> struct TypedCall;
+template <EntryPoint index, typename Result, typename... Parameters>
+struct TypedCall<index, Result (*)(Parameters...)> {
+    static Result call(Parameters... arguments) {
+        return typed<Result (*)(Parameters...)>(addresses[index])(arguments...);
+    }
+};
+
 // Typed calls through the loaded addresses: gl::glClear(mask) and so on.
 #define CUBE_GL_UNCALLED(name)
-#define CUBE_GL_TYPED_CALL(name)                                          \
-    template <typename... Args> inline auto name(Args... args) {          \
-        return typed<decltype(&::name)>(addresses[name##Index])(args...); \
-    }
+#define CUBE_GL_TYPED_CALL(name) \
+    inline constexpr auto& name = TypedCall<name##Index, decltype(&::name)>::call;
 CUBE_GL_CORE_ENTRY_POINTS(CUBE_GL_UNCALLED, CUBE_GL_TYPED_CALL)
 #undef CUBE_GL_TYPED_CALL
 #undef CUBE_GL_UNCALLED

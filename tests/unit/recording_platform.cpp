@@ -60,7 +60,7 @@ std::string text(const wchar_t* value) {
 }
 
 std::string resource(const wchar_t* value) {
-    return IS_INTRESOURCE(value) ? number(reinterpret_cast<std::uintptr_t>(value)) : text(value);
+    return IS_INTRESOURCE(value) ? number(reinterpret_cast<std::intptr_t>(value)) : text(value);
 }
 
 std::string messageRecord(const MSG* message) {
