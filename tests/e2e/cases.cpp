@@ -213,7 +213,10 @@ SIZE resize(const Viewer& viewer, SIZE asked) {
     });
     const SIZE wanted = tracked(asked);
     const SIZE got = outerSize(viewer.window);
-    if (got.cx != wanted.cx || got.cy != wanted.cy) {
+    // Where the tracked size leaves no client row, Wine may already have grown the window by the
+    // one row it keeps, from an X event that can come before SetWindowPos returns.
+    const bool grown = wanted.cy <= frameOf(viewer.window).cy && got.cy == wanted.cy + 1;
+    if (got.cx != wanted.cx || (got.cy != wanted.cy && !grown)) {
         fail("asked for %ldx%ld, the outer size is %ldx%ld, not %ldx%ld", asked.cx, asked.cy,
              got.cx, got.cy, wanted.cx, wanted.cy);
     }
