@@ -88,10 +88,15 @@ static int isFrame(const XEvent* event) {
     return event->type == damageBase + XDamageNotify && !((const XDamageNotifyEvent*)event)->more;
 }
 
+// Creating the damage object reports a window that is already on screen once, all of it; that
+// report is no drawing and is dropped.
 static void watch(Window window) {
     XSelectInput(display, window, StructureNotifyMask);
     XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, window, damageBase + XDamageNotify, &event)) {
+    }
 }
 
 // Watches the top-level windows that appear from now on until one has the name.
