@@ -1,10 +1,11 @@
 // Counts the frames that a window presents, from outside its process: every present damages
 // the window, and the X DAMAGE extension reports each drawing request as one run of rectangles.
-// Usage: frame-counter rate NAME WARMUP SECONDS   frames per second after a warm-up
-//        frame-counter frames NAME COUNT          seconds that COUNT frames take
-//        frame-counter first NAME                 wall-clock times a new window shows, first
-//        presents frame-counter total NAME                 frames of a new window until it is
-//        destroyed frame-counter trace NAME SECONDS         every damage report of a new window
+// Usage:
+//   frame-counter rate NAME WARMUP SECONDS  frames per second after a warm-up
+//   frame-counter frames NAME COUNT         seconds that COUNT frames take
+//   frame-counter first NAME                wall-clock times a new window shows, first presents
+//   frame-counter total NAME                frames of a new window until it is destroyed
+//   frame-counter trace NAME SECONDS        every damage report of a new window
 // NAME is the window's title, or its X id as 0x...; "new" modes print "ready" once they watch.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -87,10 +88,15 @@ static int isFrame(const XEvent* event) {
     return event->type == damageBase + XDamageNotify && !((const XDamageNotifyEvent*)event)->more;
 }
 
+// Creating the damage object reports a window that is already on screen once, all of it; that
+// report is no drawing and is dropped.
 static void watch(Window window) {
     XSelectInput(display, window, StructureNotifyMask);
     XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, window, damageBase + XDamageNotify, &event)) {
+    }
 }
 
 // Watches the top-level windows that appear from now on until one has the name.

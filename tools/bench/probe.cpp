@@ -21,6 +21,9 @@ std::vector<bool> servedByWgl;
 std::vector<double> repeatedLoads;
 LONGLONG firstPeek = 0;
 LONGLONG firstPresentEnd = 0;
+// What the first pass's message step took: a close taken there would be timed with the pass.
+UINT firstPassMessage = 0;
+bool firstPassTookMessage = false;
 char renderer[128];
 char version[128];
 
@@ -80,10 +83,13 @@ BOOL WINAPI makeCurrentThenLoad(HDC dc, HGLRC context) {
 
 // The first call begins the first frame pass.
 BOOL WINAPI notedPeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT remove) {
-    if (firstPeek == 0) {
-        firstPeek = now();
+    if (firstPeek != 0) {
+        return realWin32.PeekMessageW(message, window, first, last, remove);
     }
-    return realWin32.PeekMessageW(message, window, first, last, remove);
+    firstPeek = now();
+    firstPassTookMessage = realWin32.PeekMessageW(message, window, first, last, remove);
+    firstPassMessage = firstPassTookMessage ? message->message : 0;
+    return firstPassTookMessage;
 }
 
 BOOL WINAPI countedSwapBuffers(HDC dc) {
@@ -134,7 +140,13 @@ int main(int argc, char** argv) {
     std::printf("slowest_lookup=%s slowest_lookup_us=%.1f\n", gl::names[slowest],
                 microseconds(lookupTimes[slowest + 2] - lookupTimes[slowest + 1]));
     std::printf("wgl_served=%u wgl_served_us=%.1f\n", wglServed, microseconds(wglTicks));
-    std::printf("first_frame_pass_us=%.1f\n", microseconds(firstPresentEnd - firstPeek));
+    std::printf("first_frame_pass_us=%.1f first_pass_message=",
+                microseconds(firstPresentEnd - firstPeek));
+    if (firstPassTookMessage) {
+        std::printf("0x%04x\n", firstPassMessage);
+    } else {
+        std::printf("none\n");
+    }
     std::printf("presents=%lld forwarded=%lld\n", presents,
                 presentLimit >= 0 ? std::min(presents, presentLimit) : presents);
     return status;
