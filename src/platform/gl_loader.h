@@ -50,10 +50,15 @@ struct TypedCall<index, Result (*)(Parameters...)> {
     }
 };
 
-// Typed calls through the loaded addresses: gl::glClear(mask) and so on.
+// Typed calls through the loaded addresses: gl::glClear(mask) and so on. Built with
+// CUBE_GL_DIRECT, for the benchmark's reference, they are opengl32.dll's own exports instead.
 #define CUBE_GL_UNCALLED(name)
+#ifdef CUBE_GL_DIRECT
+#define CUBE_GL_TYPED_CALL(name) using ::name;
+#else
 #define CUBE_GL_TYPED_CALL(name) \
     inline constexpr auto& name = TypedCall<name##Index, decltype(&::name)>::call;
+#endif
 CUBE_GL_CORE_ENTRY_POINTS(CUBE_GL_UNCALLED, CUBE_GL_TYPED_CALL)
 #undef CUBE_GL_TYPED_CALL
 #undef CUBE_GL_UNCALLED
