@@ -1,5 +1,8 @@
-// Counts the frames that a window presents, from outside its process: every present damages
-// the window, and the X DAMAGE extension reports each drawing request as one run of rectangles.
+// Counts the frames that a window presents, from outside its process. The X DAMAGE extension
+// reports each drawing request as one run of rectangles on each window watched. A present draws
+// into the X window that Wine makes inside the top-level for OpenGL, and damages that child and
+// then the top-level by the child's area. When Wine paints the window's frame itself (unmanaged
+// windows), it damages the child too, but the top-level by more than the child's area.
 // Usage:
 //   frame-counter rate NAME WARMUP SECONDS  frames per second after a warm-up
 //   frame-counter frames NAME COUNT         seconds that COUNT frames take
@@ -20,6 +23,9 @@
 
 static Display* display;
 static int damageBase;
+static Window top;       // the named window
+static Window drawing;   // its child that OpenGL presents into, once there is one
+static XRectangle drawn; // the child's last reported damage, not yet matched on the top-level
 
 static void fail(const char* what) {
     fprintf(stderr, "frame-counter: %s\n", what);
@@ -69,7 +75,38 @@ static Window findNamed(Window top, const char* name) {
     return found;
 }
 
-// The next event, or 0 once the monotonic deadline has passed.
+// Creating the damage object reports a window that is already on screen once, all of it; that
+// report is no drawing and is dropped.
+static void damage(Window window) {
+    XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSync(display, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, window, damageBase + XDamageNotify, &event)) {
+    }
+}
+
+static void watchDrawing(Window window) {
+    drawing = window;
+    damage(window);
+}
+
+// The named window's damage, its destruction and the child made for OpenGL, which may be there.
+static void watch(Window window) {
+    top = window;
+    XSelectInput(display, window, StructureNotifyMask | SubstructureNotifyMask);
+    damage(window);
+    Window root, parent, *children = NULL;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && count > 0) {
+        watchDrawing(children[0]);
+    }
+    if (children) {
+        XFree(children);
+    }
+}
+
+// The next event, or 0 once the monotonic deadline has passed. A child that the named window
+// gets is the one OpenGL presents into, and is watched from then on.
 static int nextEvent(XEvent* event, double deadline) {
     while (!XPending(display)) {
         const double left = deadline - seconds(CLOCK_MONOTONIC);
@@ -80,23 +117,34 @@ static int nextEvent(XEvent* event, double deadline) {
         poll(&connection, 1, left > 1 ? 1000 : (int)(left * 1000) + 1);
     }
     XNextEvent(display, event);
+    if (event->type == CreateNotify && top && event->xcreatewindow.parent == top && !drawing) {
+        watchDrawing(event->xcreatewindow.window);
+    }
     return 1;
 }
 
-// The last report of one drawing request; a request clipped to several rectangles sends more.
-static int isFrame(const XEvent* event) {
-    return event->type == damageBase + XDamageNotify && !((const XDamageNotifyEvent*)event)->more;
+// The last report of one drawing request on the window given; a request clipped to several
+// rectangles sends more.
+static int isDamage(const XEvent* event, Window window) {
+    const XDamageNotifyEvent* damage = (const XDamageNotifyEvent*)event;
+    return window && event->type == damageBase + XDamageNotify && damage->drawable == window &&
+           !damage->more;
 }
 
-// Creating the damage object reports a window that is already on screen once, all of it; that
-// report is no drawing and is dropped.
-static void watch(Window window) {
-    XSelectInput(display, window, StructureNotifyMask);
-    XDamageCreate(display, window, XDamageReportRawRectangles);
-    XSync(display, False);
-    XEvent event;
-    while (XCheckTypedWindowEvent(display, window, damageBase + XDamageNotify, &event)) {
+// A drawing into the child that damages the top-level by no more than it: a present, or the
+// client area's first painting, which the showing makes.
+static int isFrame(const XEvent* event) {
+    const XRectangle area = ((const XDamageNotifyEvent*)event)->area;
+    if (isDamage(event, drawing)) {
+        drawn = area;
+        return 0;
     }
+    if (!isDamage(event, top) || drawn.width == 0) {
+        return 0;
+    }
+    const int frame = area.width == drawn.width && area.height == drawn.height;
+    drawn.width = drawn.height = 0;
+    return frame;
 }
 
 // Watches the top-level windows that appear from now on until one has the name.
@@ -170,15 +218,18 @@ static void frames(const char* name, long count) {
     report(counted, seconds(CLOCK_MONOTONIC) - start);
 }
 
-// Showing the window damages it once before the first present.
+// Showing the window paints its client area once before the first present.
 static void first(const char* name) {
     newWindow(name);
     double shown = 0;
     XEvent event;
     while (nextEvent(&event, seconds(CLOCK_MONOTONIC) + 60)) {
-        if (isFrame(&event) && shown == 0) {
+        if (!isFrame(&event)) {
+            continue;
+        }
+        if (shown == 0) {
             shown = seconds(CLOCK_REALTIME);
-        } else if (isFrame(&event)) {
+        } else {
             printf("shown=%.6f first=%.6f\n", shown, seconds(CLOCK_REALTIME));
             return;
         }
