@@ -6,6 +6,7 @@ Usage: fatal_stop.py CASE --wine-run W --folders F --addr2line A --objdump O --s
 F holds a folder per stand-in flavour, each with cube-viewer.exe and opengl32.dll, and
 core-names.txt; S is the source tree, whose lines the trace's frames must name."""
 import argparse
+import functools
 import os
 import re
 import shutil
@@ -31,9 +32,9 @@ def cases(core_names):
     that the stand-in logs, as regular expressions (a named group must match the same text as
     the one of that name in the report's text); and a function that a frame of the program must
     make the call in progress in, with what it must call."""
+    none = ("none", "glAccum", literal(CONTEXT + lookups(["glAccum"])), ("main", "startUp"))
     return {
-        "none": ("none", "glAccum", literal(CONTEXT + lookups(["glAccum"])),
-                 ("main", "startUp")),
+        "none": none,
         "gl11": ("gl11", "glActiveTexture",
                  literal(CONTEXT + lookups(["glAccum", "glActiveTexture"])), ("main", "startUp")),
         "core": ("core", r"GetClientRect\((?P<window>\d+)\) failed",
@@ -42,8 +43,7 @@ def cases(core_names):
                  ("WndProc", "stopOnFailedClientQuery")),
         "nowindow": ("nowindow", r"CreateWindowExW failed \(error \d+\)",
                      literal(["refused a window"]), ("main", "startUp")),
-        "long-path": ("none", "glAccum", literal(CONTEXT + lookups(["glAccum"])),
-                      ("main", "startUp")),
+        "long-path": none,
     }
 
 
@@ -110,10 +110,13 @@ def resolve(addr2line, exe, addresses):
     return chains
 
 
-def source_line(path, number, cache={}):
-    if path not in cache:
-        cache[path] = Path(path).read_text().splitlines()
-    lines = cache[path]
+@functools.cache
+def source_lines(path):
+    return Path(path).read_text().splitlines()
+
+
+def source_line(path, number):
+    lines = source_lines(path)
     return lines[number - 1] if 0 < number <= len(lines) else ""
 
 
@@ -225,18 +228,18 @@ def run(options):
         logged = [line for line in log.read_text().splitlines()
                   if line not in ("wglDescribePixelFormat", "wglGetPixelFormat", "gl")
                   ] if log.exists() else None
+        matches = [re.fullmatch(e, c) for e, c in zip(expected_calls, logged or [])]
         if logged is None:
             checks.fail("the stand-in opengl32.dll was not loaded (no calls.log)")
-        elif len(logged) != len(expected_calls) or not all(
-                re.fullmatch(e, c) for e, c in zip(expected_calls, logged)):
+        elif len(logged) != len(expected_calls) or not all(matches):
             checks.fail("the calls into opengl32.dll differ from the expected ones:\n  "
                         + "\n  ".join(logged[-10:]))
         else:
             named = found.groupdict() if found else {}
-            for e, c in zip(expected_calls, logged):
-                for name, value in re.fullmatch(e, c).groupdict().items():
+            for match in matches:
+                for name, value in match.groupdict().items():
                     if named.get(name) != value:
-                        checks.fail(f"'{c}' and the report disagree on the {name}")
+                        checks.fail(f"'{match.string}' and the report disagree on the {name}")
     finally:
         if top:
             shutil.rmtree(top)
