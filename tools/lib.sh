@@ -25,12 +25,13 @@ cube_install() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# cube_build_preset PRESET [BUILD ARGUMENTS]: configures and builds one preset.
+# cube_build_preset PRESET [BUILD ARGUMENTS]: configures and builds one preset, from wherever.
 cube_build_preset() {
     local preset=$1
     shift
     cube_log "building $preset"
-    cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$(nproc)" "$@"
+    (cd "$CUBE_ROOT" && cmake --preset "$preset" >/dev/null &&
+        cmake --build --preset "$preset" -j "$(nproc)" "$@")
 }
 
 cube_build() { cube_build_preset mingw "$@"; }
